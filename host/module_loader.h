@@ -1,0 +1,73 @@
+// How a host reaches the module at run time: open it, find an item by its
+// decorated symbol (or, where the platform has them, by ordinal), close it.
+// This is the only part of a host that differs between platforms.
+#ifndef MORVALEN_HOST_MODULE_LOADER_H
+#define MORVALEN_HOST_MODULE_LOADER_H
+
+#include <string>
+
+#include "morvalen.h"
+
+namespace morvalen::host {
+
+// Members of Cmorvalen take the object in the platform's member-function
+// convention: thiscall on 32-bit Windows.
+#if defined(_WIN32) && defined(__i386__)
+#define MORVALEN_MEMBER_CALL __attribute__((thiscall))
+#else
+#define MORVALEN_MEMBER_CALL
+#endif
+
+using query_fn = std::int32_t (*)(char* path, TD1* out);
+using constructor_fn = void(MORVALEN_MEMBER_CALL*)(void* self);
+using assignment_fn = void*(MORVALEN_MEMBER_CALL*)(void* self, const void* other);
+
+// The decorated symbols of the four items under this platform's C++ ABI.
+struct decorated_symbols {
+    const char* constructor;
+    const char* assignment;
+    const char* query;
+    const char* data;
+};
+extern const decorated_symbols symbols;
+
+// The module file built beside the running program.
+std::string default_module_path();
+
+class module {
+public:
+    // Loads the module; on failure loaded() is false and error() says why.
+    explicit module(const std::string& path);
+    ~module();
+    module(const module&) = delete;
+    module& operator=(const module&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // The address of the item exported under `name`, or null.
+    void* find(const char* name) const;
+    // The address of the item exported under `ordinal`, or null; always null
+    // where the platform's export table has no ordinals.
+    void* find(unsigned ordinal) const;
+
+    // Unloads now instead of at destruction; true when the platform agreed.
+    bool close();
+
+    template <typename T>
+    T find_as(const char* name) const
+    {
+        return reinterpret_cast<T>(find(name));
+    }
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+// Whether the module file at `path` is mapped into this process right now.
+bool is_loaded(const std::string& path);
+
+} // namespace morvalen::host
+
+#endif

@@ -1,0 +1,73 @@
+#include "module_loader.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace morvalen::host {
+
+// The Itanium C++ ABI's names; a namespace-scope variable keeps its own name.
+const decorated_symbols symbols = {
+    "_ZN9CmorvalenC1Ev",
+    "_ZN9CmorvalenaSERKS_",
+    "_Z10fnmorvalenPcP3TD1",
+    "nmorvalen",
+};
+
+std::string default_module_path()
+{
+    std::array<char, 4096> self{};
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    std::string directory = length > 0 ? std::string(self.data(), static_cast<std::size_t>(length)) : std::string();
+    const auto slash = directory.rfind('/');
+    directory = slash == std::string::npos ? std::string(".") : directory.substr(0, slash);
+    return directory + "/libmorvalen.so";
+}
+
+module::module(const std::string& path)
+{
+    // BIND_NOW: a missing import shows at load, not at the first call.
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+        const char* reason = dlerror();
+        error_ = reason != nullptr ? reason : "cannot load " + path;
+    }
+}
+
+module::~module()
+{
+    close();
+}
+
+void* module::find(const char* name) const
+{
+    return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+void* module::find(unsigned /*ordinal*/) const
+{
+    return nullptr;
+}
+
+bool module::close()
+{
+    if (handle_ == nullptr) {
+        return false;
+    }
+    const bool closed = dlclose(handle_) == 0;
+    handle_ = nullptr;
+    return closed;
+}
+
+bool is_loaded(const std::string& path)
+{
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    dlclose(handle);
+    return true;
+}
+
+} // namespace morvalen::host

@@ -1,0 +1,88 @@
+#include "module_loader.h"
+
+#include <windows.h>
+
+#include <array>
+
+namespace morvalen::host {
+
+// The platform compiler's names, as its hosts resolve them.
+const decorated_symbols symbols = {
+    "??0Cmorvalen@@QAE@XZ",
+    "??4Cmorvalen@@QAEAAV0@ABV0@@Z",
+    "?fnmorvalen@@YAHPADPAUTD1@@@Z",
+    "?nmorvalen@@3HA",
+};
+
+namespace {
+
+std::string last_error_text()
+{
+    const DWORD code = GetLastError();
+    std::array<char, 512> text{};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::string message = length > 0 ? std::string(text.data(), length) : std::string();
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+        message.pop_back();
+    }
+    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
+}
+
+} // namespace
+
+std::string default_module_path()
+{
+    std::array<char, MAX_PATH> self{};
+    const DWORD length = GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    std::string directory(self.data(), length);
+    const auto separator = directory.find_last_of("\\/");
+    directory = separator == std::string::npos ? std::string(".") : directory.substr(0, separator);
+    return directory + "\\morvalen.dll";
+}
+
+module::module(const std::string& path)
+{
+    handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    if (handle_ == nullptr) {
+        error_ = "cannot load " + path + " (" + last_error_text() + ")";
+    }
+}
+
+module::~module()
+{
+    close();
+}
+
+void* module::find(const char* name) const
+{
+    if (handle_ == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+void* module::find(unsigned ordinal) const
+{
+    if (handle_ == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(ordinal)));
+}
+
+bool module::close()
+{
+    if (handle_ == nullptr) {
+        return false;
+    }
+    const bool closed = FreeLibrary(static_cast<HMODULE>(handle_)) != 0;
+    handle_ = nullptr;
+    return closed;
+}
+
+bool is_loaded(const std::string& path)
+{
+    return GetModuleHandleA(path.c_str()) != nullptr;
+}
+
+} // namespace morvalen::host

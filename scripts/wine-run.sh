@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a prefix of the build tree:
+#   wine-run.sh PREFIX PROGRAM [ARG...]
+# The prefix is made on first use; nothing outside it is touched.
+set -euo pipefail
+export WINEPREFIX="$1"
+shift
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No offer to install Mono or Gecko: the hosts are plain console programs.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+exec wine "$@"
