@@ -31,6 +31,9 @@ struct decorated_symbols {
 };
 extern const decorated_symbols symbols;
 
+// Whether this platform's export tables number their entries.
+extern const bool has_ordinals;
+
 // The module file built beside the running program.
 std::string default_module_path();
 
@@ -50,6 +53,9 @@ public:
     // The address of the item exported under `ordinal`, or null; always null
     // where the platform's export table has no ordinals.
     void* find(unsigned ordinal) const;
+
+    // The platform's own handle of the loaded module.
+    void* native_handle() const { return handle_; }
 
     // Unloads now instead of at destruction; true when the platform agreed.
     bool close();

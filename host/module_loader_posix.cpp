@@ -15,6 +15,8 @@ const decorated_symbols symbols = {
     "nmorvalen",
 };
 
+const bool has_ordinals = false;
+
 std::string default_module_path()
 {
     std::array<char, 4096> self{};

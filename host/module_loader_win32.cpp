@@ -14,6 +14,8 @@ const decorated_symbols symbols = {
     "?nmorvalen@@3HA",
 };
 
+const bool has_ordinals = true;
+
 namespace {
 
 std::string last_error_text()

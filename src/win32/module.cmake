@@ -25,6 +25,9 @@ target_link_options(morvalen PRIVATE
     -nostdlib
     "LINKER:/nodefaultlib"
     "LINKER:/debug"
+    # The debug entry names the PDB without the build path.
+    "LINKER:/pdbaltpath:%_PDB%"
+    "LINKER:/Brepro"
     "LINKER:/dynamicbase"
     "LINKER:/nxcompat"
     # The manifest, the module's one resource, binds it to the runtime it

@@ -1,0 +1,172 @@
+// What each awkward input gets: the platform's status, a record written from
+// defined content, and nothing written beside the record.
+#include "module_test.h"
+
+#include <functional>
+
+namespace morvalen::test {
+namespace {
+
+// An access time whose low half is negative as a 32-bit number.
+constexpr std::int64_t chosen_time = 3000000000;
+constexpr std::int32_t chosen_quotient = 0;
+constexpr std::int32_t chosen_remainder = -1294967296;
+
+// Makes the input in `scratch` and stores its path; returns why it cannot.
+using make_input = std::function<std::string(const scratch_dir& scratch, std::string& path)>;
+
+struct bad_input_case {
+    const char* name;
+    make_input make;
+    std::int32_t status;
+};
+
+std::string with_chosen_time(const std::string& path, std::string made)
+{
+    return made.empty() ? set_access_time(path, chosen_time) : made;
+}
+
+const bad_input_case bad_input_cases[] = {
+    {"EmptyPath", [](const scratch_dir&, std::string& path) { path.clear(); return std::string(); }, -1},
+    {"MissingFile",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("missing");
+         return std::string();
+     },
+     -1},
+    {"MissingDirectoryOnTheWay",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("missing") + separator + "file";
+         return std::string();
+     },
+     -1},
+    {"DanglingSymlink",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("dangling");
+         return make_symlink(scratch.path("missing"), path);
+     },
+     -1},
+    {"SymlinkLoop",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("loop-a");
+         const std::string made = make_symlink(scratch.path("loop-b"), path);
+         return made.empty() ? make_symlink(path, scratch.path("loop-b")) : made;
+     },
+     -1},
+    {"TrailingSeparatorOnAFile",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("file");
+         const std::string made = make_file(path);
+         path += separator;
+         return made;
+     },
+     -1},
+    {"LongerThanThePathLimit",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.root();
+         while (path.size() <= 8192) {
+             path += separator;
+             path += "d";
+         }
+         return std::string();
+     },
+     -1},
+    {"Directory",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("directory");
+         return with_chosen_time(path, make_directory(path));
+     },
+     0},
+    {"FifoDoesNotBlock",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("fifo");
+         return with_chosen_time(path, make_fifo(path));
+     },
+     0},
+    {"SymlinkToAFileIsFollowed",
+     [](const scratch_dir& scratch, std::string& path) {
+         const std::string target = scratch.path("target");
+         path = scratch.path("link");
+         std::string made = make_file(target);
+         made = made.empty() ? set_access_time(target, chosen_time) : made;
+         return made.empty() ? make_symlink(target, path) : made;
+     },
+     0},
+    {"NameNotValidUtf8",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("not-utf8-\xC3\x28\xFF");
+         return with_chosen_time(path, make_file(path));
+     },
+     0},
+    {"FileOverFourGiB",
+     [](const scratch_dir& scratch, std::string& path) {
+         path = scratch.path("large");
+         return with_chosen_time(path, make_file(path, 5ULL << 30));
+     },
+     0},
+};
+
+void PrintTo(const bad_input_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BadInputTest : public ModuleTest, public ::testing::WithParamInterface<bad_input_case> {};
+
+TEST_P(BadInputTest, GetsThePlatformStatusAndWritesOnlyTheRecord)
+{
+    const bad_input_case& c = GetParam();
+    std::string path;
+    const std::string why = c.make(scratch_, path);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+
+    guarded_record guarded;
+    ASSERT_EQ(query(path, guarded), c.status);
+    EXPECT_TRUE(guarded.written());
+    EXPECT_TRUE(guarded.canaries_intact());
+    if (c.status == 0) {
+        EXPECT_EQ(guarded.record.quotient, chosen_quotient);
+        EXPECT_EQ(guarded.record.remainder, chosen_remainder);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(bad_input_cases),
+                         [](const ::testing::TestParamInfo<bad_input_case>& param_info) { return param_info.param.name; });
+
+TEST_F(BadInputTest, NullPathFailsAndStillWritesTheRecord)
+{
+    guarded_record guarded;
+    EXPECT_EQ(query_(nullptr, &guarded.record), -1);
+    EXPECT_TRUE(guarded.written());
+    EXPECT_TRUE(guarded.canaries_intact());
+}
+
+TEST_F(BadInputTest, NullRecordStillGetsTheStatus)
+{
+    std::string file = scratch_.path("file");
+    ASSERT_EQ(make_file(file), "");
+    std::string missing = scratch_.path("missing");
+    EXPECT_EQ(query_(file.data(), nullptr), 0);
+    EXPECT_EQ(query_(missing.data(), nullptr), -1);
+    EXPECT_EQ(query_(nullptr, nullptr), -1);
+}
+
+TEST_F(BadInputTest, ReadsNothingFromTheRecord)
+{
+    // Whatever the host left in the record, the answer is the same.
+    const std::string file = scratch_.path("file");
+    ASSERT_EQ(make_file(file), "");
+    ASSERT_EQ(set_access_time(file, chosen_time), "");
+    for (const std::int32_t junk : {0, -1, 1, 2147483647, -2147483647 - 1}) {
+        guarded_record guarded;
+        guarded.record = {junk, junk};
+        ASSERT_EQ(query(file, guarded), 0);
+        EXPECT_EQ(guarded.record.quotient, chosen_quotient);
+        EXPECT_EQ(guarded.record.remainder, chosen_remainder);
+    }
+}
+
+} // namespace
+} // namespace morvalen::test

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Reads a built module with the toolchain's own object readers and checks
+its interface: what it exports, what it imports, how it is hardened.
+
+    check_module.py elf libmorvalen.so
+    check_module.py pe morvalen.dll morvalen.pdb morvalen.lib
+"""
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def check_elf(module):
+    expected_exports = {
+        "_Z10fnmorvalenPcP3TD1",
+        "nmorvalen",
+        "_ZN9CmorvalenC1Ev",
+        "_ZN9CmorvalenC2Ev",
+        "_ZN9CmorvalenaSERKS_",
+    }
+    # The file-status call, the stack protector's handler, and the weak hooks
+    # that every shared object's start-up files reference.
+    allowed_imports = {
+        "statx",
+        "__stack_chk_fail",
+        "__cxa_finalize",
+        "__gmon_start__",
+        "_ITM_registerTMCloneTable",
+        "_ITM_deregisterTMCloneTable",
+    }
+
+    defined, undefined = set(), set()
+    for line in run("readelf", "-W", "--dyn-syms", module).splitlines():
+        fields = line.split()
+        if len(fields) < 8 or not fields[0].rstrip(":").isdigit() or fields[0] == "0:":
+            continue
+        bind, visibility, section, name = fields[4], fields[5], fields[6], fields[7].split("@")[0]
+        if bind not in ("GLOBAL", "WEAK"):
+            continue
+        (undefined if section == "UND" else defined).add(name)
+        if section != "UND":
+            check(visibility == "DEFAULT", f"{name} is exported with visibility {visibility}")
+    check(defined == expected_exports, f"exports {sorted(defined)}, expected {sorted(expected_exports)}")
+    check(undefined <= allowed_imports, f"imports {sorted(undefined - allowed_imports)} beyond libc's file-status call")
+    check("__stack_chk_fail" in undefined, "built without the stack protector")
+
+    dynamic = run("readelf", "-W", "-d", module)
+    needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", dynamic)
+    check(needed == ["libc.so.6"], f"needs {needed}, expected libc.so.6 alone")
+    check(re.search(r"\(SONAME\)\s+Library soname: \[libmorvalen\.so\.1\]", dynamic), "no SONAME libmorvalen.so.1")
+    check(re.search(r"\(FLAGS\).*BIND_NOW", dynamic) or re.search(r"\(FLAGS_1\).*\bNOW\b", dynamic), "no BIND_NOW")
+    check("TEXTREL" not in dynamic, "text relocations")
+    check("NODELETE" not in dynamic, "marked NODELETE, so it cannot unload")
+
+    segments = run("readelf", "-W", "-l", module)
+    check("GNU_RELRO" in segments, "no RELRO segment")
+    stack = re.search(r"GNU_STACK(?:\s+\S+){5}\s+(\S+)", segments)
+    check(stack is not None and "E" not in stack.group(1), "executable stack")
+
+    # Beyond the start-up files' own single entry, an initialiser or a
+    # destructor of the module's own would show here.
+    for line in run("readelf", "-W", "-S", module).splitlines():
+        match = re.search(r"\]\s+(\.init_array|\.fini_array|\.ctors|\.dtors)\s+\S+\s+\S+\s+\S+\s+([0-9a-f]+)", line)
+        if match:
+            check(int(match.group(2), 16) <= 8, f"{match.group(1)} holds initialisers of the module's own")
+
+
+def readobj(module, *options):
+    return run("llvm-readobj", *options, module)
+
+
+def check_pe(module, pdb, implib):
+    expected_exports = [
+        (1, "??0Cmorvalen@@QAE@XZ"),
+        (2, "??4Cmorvalen@@QAEAAV0@ABV0@@Z"),
+        (3, "?fnmorvalen@@YAHPADPAUTD1@@@Z"),
+        (4, "?nmorvalen@@3HA"),
+    ]
+
+    headers = readobj(module, "--file-headers")
+    check("IMAGE_FILE_MACHINE_I386" in headers, "not an x86 image")
+    check("IMAGE_FILE_DLL" in headers, "not a DLL")
+    for flag in ("IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"):
+        check(flag in headers, f"{flag} not set")
+    check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or "SEHandlerTable" in readobj(module, "--coff-load-config"),
+          "neither SAFESEH nor free of exception handlers")
+    entry = re.search(r"AddressOfEntryPoint: (0x[0-9A-Fa-f]+)", headers)
+    check(entry is not None and int(entry.group(1), 16) != 0, "no entry point")
+
+    # The export directory, as an independent reader sees it.
+    directory = run("i686-w64-mingw32-objdump", "-p", module)
+    check(re.search(r"^Name\s+\S+\s+morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
+    check(re.search(r"^Ordinal Base\s+1$", directory, re.M), "ordinal base is not 1")
+    check(re.search(r"Export Address Table\s+0+4$", directory, re.M), "export address table does not hold 4 entries")
+    check(re.search(r"\[Name Pointer/Ordinal\] Table\s+0+4$", directory, re.M), "name table does not hold 4 entries")
+
+    exports, data_rva = [], None
+    for block in re.findall(r"Export \{(.*?)\}", readobj(module, "--coff-exports"), re.S):
+        ordinal = int(re.search(r"Ordinal: (\d+)", block).group(1))
+        name = re.search(r"Name: (.*)", block).group(1).strip()
+        check("Forward" not in block, f"{name} is a forwarder")
+        exports.append((ordinal, name))
+        if name == "?nmorvalen@@3HA":
+            data_rva = int(re.search(r"RVA: (0x[0-9A-Fa-f]+)", block).group(1), 16)
+    check(exports == expected_exports, f"exports {exports}, expected {expected_exports}")
+
+    imports = readobj(module, "--coff-imports")
+    libraries = re.findall(r"^\s+Name: (.*)$", imports, re.M)
+    symbols = re.findall(r"Symbol: (\S+)", imports)
+    check(libraries == ["MSVCR80D.dll"], f"imports from {libraries}, expected MSVCR80D.dll alone")
+    check(symbols == ["_stat64i32"], f"imports {symbols}, expected _stat64i32 alone")
+    check("DelayImport" not in imports, "delay imports")
+
+    # The data item lives in a section that cannot execute.
+    sections = readobj(module, "--sections")
+    for block in re.findall(r"Section \{(.*?)\n  \}", sections, re.S):
+        address = int(re.search(r"VirtualAddress: (0x[0-9A-Fa-f]+)", block).group(1), 16)
+        size = int(re.search(r"VirtualSize: (0x[0-9A-Fa-f]+)", block).group(1), 16)
+        if data_rva is not None and address <= data_rva < address + size:
+            check("IMAGE_SCN_MEM_EXECUTE" not in block, "the data item is in an executable section")
+
+    resources = readobj(module, "--coff-resources")
+    total = re.search(r"Total Number of Resources: (\d+)", resources)
+    check(total is not None and total.group(1) == "1", "more than one resource")
+    check(re.search(r"Type: MANIFEST \(ID 24\)", resources) and re.search(r"Name: \(ID 2\)", resources),
+          "the resource is not manifest 2")
+    manifest = bytes.fromhex("".join(re.findall(r"^\s+[0-9A-F]{4}: ((?:[0-9A-F]+ ?)+)\s+\|", resources, re.M)).replace(" ", ""))
+    namespace = {"asm": "urn:schemas-microsoft-com:asm.v1"}
+    identities = ElementTree.fromstring(manifest).findall(".//asm:dependentAssembly/asm:assemblyIdentity", namespace)
+    check([identity.attrib for identity in identities] == [{
+        "type": "win32",
+        "name": "Microsoft.VC80.DebugCRT",
+        "version": "8.0.50727.762",
+        "processorArchitecture": "x86",
+        "publicKeyToken": "1fc8b3b9a1e18e3b",
+    }], f"manifest depends on {[identity.attrib for identity in identities]}")
+
+    debug = readobj(module, "--coff-debug-directory")
+    check("Type: CodeView" in debug, "no CodeView debug entry")
+    check(re.search(r"PDBFileName: morvalen\.pdb$", debug, re.M), "the debug entry does not name morvalen.pdb alone")
+    with open(pdb, "rb") as file:
+        check(file.read(32).startswith(b"Microsoft C/C++ MSF 7.00"), f"{pdb} is not a PDB")
+
+    library = run("llvm-nm", implib)
+    for _, name in expected_exports:
+        check(name in library, f"{implib} lacks {name}")
+
+
+def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "elf":
+        check_elf(sys.argv[2])
+    elif len(sys.argv) == 5 and sys.argv[1] == "pe":
+        check_pe(*sys.argv[2:])
+    else:
+        sys.exit(__doc__)
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    print("module checks: " + ("failed" if failures else "all passed"))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,50 @@
+// Fixtures on the file system the module reads: a scratch directory on a
+// file system that can hold any access time, and files with chosen times.
+// Each platform has its own implementation file.
+#ifndef MORVALEN_TEST_SCRATCH_H
+#define MORVALEN_TEST_SCRATCH_H
+
+#include <cstdint>
+#include <string>
+
+namespace morvalen::test {
+
+// A directory of its own for one test, removed with everything in it.
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+
+    const std::string& root() const { return root_; }
+    // `name` inside the directory, in the platform's path syntax.
+    std::string path(const std::string& name) const;
+
+private:
+    std::string root_;
+};
+
+// Each maker returns an empty string on success, or why it could not.
+std::string make_file(const std::string& path, std::uint64_t size = 0);
+std::string make_directory(const std::string& path);
+std::string make_fifo(const std::string& path);
+std::string make_symlink(const std::string& target, const std::string& link);
+
+// Sets the file's last-access time to `seconds` since the epoch and reads it
+// back; returns why not when the file system cannot hold that time.
+std::string set_access_time(const std::string& path, std::int64_t seconds);
+
+// The access time as the platform reports it, read without the module.
+bool read_access_time(const std::string& path, std::int64_t& seconds);
+
+// The path separator of the platform.
+extern const char separator;
+
+// Calls the module's entry point, as the loader does, with `reason`; returns
+// its result, or -1 with `why` filled where the platform has no entry point.
+int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why);
+
+} // namespace morvalen::test
+
+#endif

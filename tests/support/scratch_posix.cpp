@@ -1,0 +1,107 @@
+#include "scratch.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace morvalen::test {
+
+const char separator = '/';
+
+namespace {
+
+std::string errno_text(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+scratch_dir::scratch_dir()
+{
+    // tmpfs holds any 64-bit access time; ext4 stops at about 1901 and 2446.
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    root_ = (base / ("morvalen-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++))).string();
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string scratch_dir::path(const std::string& name) const
+{
+    return root_ + separator + name;
+}
+
+std::string make_file(const std::string& path, std::uint64_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return errno_text("open");
+    }
+    // Sparse: a large file costs no memory.
+    const bool sized = ftruncate(fd, static_cast<off_t>(size)) == 0;
+    const std::string why = sized ? std::string() : errno_text("ftruncate");
+    close(fd);
+    return why;
+}
+
+std::string make_directory(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0 ? std::string() : errno_text("mkdir");
+}
+
+std::string make_fifo(const std::string& path)
+{
+    return mkfifo(path.c_str(), 0644) == 0 ? std::string() : errno_text("mkfifo");
+}
+
+std::string make_symlink(const std::string& target, const std::string& link)
+{
+    return symlink(target.c_str(), link.c_str()) == 0 ? std::string() : errno_text("symlink");
+}
+
+std::string set_access_time(const std::string& path, std::int64_t seconds)
+{
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {0, UTIME_OMIT}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        return errno_text("utimensat");
+    }
+    std::int64_t held = 0;
+    if (!read_access_time(path, held)) {
+        return errno_text("stat");
+    }
+    if (held != seconds) {
+        return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
+    }
+    return {};
+}
+
+bool read_access_time(const std::string& path, std::int64_t& seconds)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    seconds = status.st_atim.tv_sec;
+    return true;
+}
+
+int call_entry_point(void* /*module_handle*/, std::uint32_t /*reason*/, std::string& why)
+{
+    why = "shared objects on this platform have no entry callback";
+    return -1;
+}
+
+} // namespace morvalen::test

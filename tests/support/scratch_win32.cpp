@@ -1,0 +1,137 @@
+#include "scratch.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+
+namespace morvalen::test {
+
+const char separator = '\\';
+
+namespace {
+
+// FILETIME counts 100 ns ticks since 1601-01-01.
+constexpr std::int64_t ticks_per_second = 10000000;
+constexpr std::int64_t epoch_ticks = 116444736000000000;
+
+std::string last_error(const char* what)
+{
+    return std::string(what) + " failed with error " + std::to_string(GetLastError());
+}
+
+} // namespace
+
+scratch_dir::scratch_dir()
+{
+    // Under Wine, Z:\dev\shm is tmpfs, which holds any access time.
+    static std::atomic<unsigned> counter{0};
+    std::error_code ignored;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("Z:\\dev\\shm", ignored) ? "Z:\\dev\\shm" : std::filesystem::temp_directory_path();
+    root_ = (base / ("morvalen-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++))).string();
+    std::filesystem::remove_all(root_, ignored);
+    std::filesystem::create_directories(root_);
+}
+
+scratch_dir::~scratch_dir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::string scratch_dir::path(const std::string& name) const
+{
+    return root_ + separator + name;
+}
+
+std::string make_file(const std::string& path, std::uint64_t size)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return last_error("CreateFileA");
+    }
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    const std::string why = sized ? std::string() : last_error("SetEndOfFile");
+    CloseHandle(file);
+    return why;
+}
+
+std::string make_directory(const std::string& path)
+{
+    return CreateDirectoryA(path.c_str(), nullptr) ? std::string() : last_error("CreateDirectoryA");
+}
+
+std::string make_fifo(const std::string& /*path*/)
+{
+    return "the platform has no named FIFOs in the file system";
+}
+
+std::string make_symlink(const std::string& /*target*/, const std::string& /*link*/)
+{
+    return "symbolic links need a privilege that test hosts do not have";
+}
+
+std::string set_access_time(const std::string& path, std::int64_t seconds)
+{
+    if (seconds > (INT64_MAX - epoch_ticks) / ticks_per_second || seconds < -epoch_ticks / ticks_per_second) {
+        return "FILETIME cannot hold access time " + std::to_string(seconds);
+    }
+    const auto ticks = static_cast<std::uint64_t>(seconds * ticks_per_second + epoch_ticks);
+    FILETIME access{};
+    access.dwLowDateTime = static_cast<DWORD>(ticks);
+    access.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return last_error("CreateFileA");
+    }
+    const bool set = SetFileTime(file, nullptr, &access, nullptr) != 0;
+    const std::string why = set ? std::string() : last_error("SetFileTime");
+    CloseHandle(file);
+    if (!why.empty()) {
+        return why;
+    }
+    std::int64_t held = 0;
+    if (!read_access_time(path, held)) {
+        return last_error("GetFileAttributesExA");
+    }
+    if (held != seconds) {
+        return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
+    }
+    return {};
+}
+
+bool read_access_time(const std::string& path, std::int64_t& seconds)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(data.ftLastAccessTime.dwHighDateTime) << 32) | data.ftLastAccessTime.dwLowDateTime;
+    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - epoch_ticks;
+    seconds = since_epoch / ticks_per_second - (since_epoch % ticks_per_second < 0 ? 1 : 0);
+    return true;
+}
+
+int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why)
+{
+    // The loaded image's own headers say where its entry point is.
+    auto* base = static_cast<unsigned char*>(module_handle);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const DWORD entry_rva = nt->OptionalHeader.AddressOfEntryPoint;
+    if (entry_rva == 0) {
+        why = "the module has no entry point";
+        return -1;
+    }
+    using entry_fn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    const auto entry = reinterpret_cast<entry_fn>(base + entry_rva);
+    return entry(static_cast<HINSTANCE>(module_handle), reason, nullptr);
+}
+
+} // namespace morvalen::test

@@ -1,0 +1,53 @@
+// A stand-in for the platform runtime's _stat64i32, for tests only: Wine has
+// no MSVCR80D.dll, and its own runtime misreports access times outside
+// 0..2^32-1 seconds. Built over kernel32 alone.
+#include <windows.h>
+
+#include "stat64i32.h"
+
+namespace {
+
+// FILETIME counts 100 ns ticks since 1601-01-01.
+constexpr std::int64_t ticks_per_second = 10000000;
+constexpr std::int64_t epoch_ticks = 116444736000000000;
+
+// Seconds since 1970, rounded toward minus infinity.
+std::int64_t seconds_since_epoch(const FILETIME& time)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - epoch_ticks;
+    return since_epoch / ticks_per_second - (since_epoch % ticks_per_second < 0 ? 1 : 0);
+}
+
+constexpr std::uint16_t mode_directory = 0040000;
+constexpr std::uint16_t mode_regular = 0100000;
+constexpr std::uint16_t mode_read = 0444;
+constexpr std::uint16_t mode_write = 0222;
+constexpr std::uint16_t mode_execute = 0111;
+
+} // namespace
+
+// The runtime's contract: 0 with the record filled, or -1 with it untouched.
+extern "C" int __cdecl _stat64i32(const char* path, struct _stat64i32* buffer)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path == nullptr || buffer == nullptr || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        return -1;
+    }
+    const bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool read_only = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    auto mode = static_cast<std::uint16_t>((directory ? mode_directory | mode_execute : mode_regular) | mode_read);
+    if (!read_only) {
+        mode = static_cast<std::uint16_t>(mode | mode_write);
+    }
+
+    *buffer = {};
+    buffer->st_mode = mode;
+    buffer->st_nlink = 1;
+    // The record of this kind holds 32 bits of the size.
+    buffer->st_size = static_cast<std::int32_t>(data.nFileSizeLow);
+    buffer->st_atime = seconds_since_epoch(data.ftLastAccessTime);
+    buffer->st_mtime = seconds_since_epoch(data.ftLastWriteTime);
+    buffer->st_ctime = seconds_since_epoch(data.ftCreationTime);
+    return 0;
+}
