@@ -19,8 +19,16 @@ namespace morvalen::host {
 #endif
 
 using query_fn = std::int32_t (*)(char* path, TD1* out);
+// GCC applies thiscall to these pointers but warns that they are not members.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#endif
 using constructor_fn = void(MORVALEN_MEMBER_CALL*)(void* self);
 using assignment_fn = void*(MORVALEN_MEMBER_CALL*)(void* self, const void* other);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The decorated symbols of the four items under this platform's C++ ABI.
 struct decorated_symbols {

@@ -22,7 +22,15 @@ struct _stat64i32 {
     std::int64_t st_ctime;
 };
 
+// The runtime gives its function the record's name; GCC sees a shadow.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
 extern "C" int __cdecl _stat64i32(const char* path, struct _stat64i32* buffer);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 // NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
 
 static_assert(sizeof(struct _stat64i32) == 48, "the runtime's record is 48 bytes");
