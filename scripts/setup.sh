@@ -3,7 +3,7 @@
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
-native=(cmake g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
+native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
         pkg-config valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev)
 windows=(lld-19 llvm g++-mingw-w64-i686 wine)
 windows_i386=(wine32:i386)
