@@ -14,20 +14,19 @@ constexpr std::int64_t divisor = 2147483647;
 
 void print_usage(std::FILE* to)
 {
-    std::fprintf(to,
-                 "usage: morvalen-query [--module FILE] PATH...\n"
-                 "\n"
-                 "Prints each file's status and the last-access time that the module\n"
-                 "reports for it: quotient and remainder of the time divided by\n"
-                 "2147483647, and the time they encode, in UTC. The time is the low\n"
-                 "32 bits of the file's access time, so it lies between 1901 and 2038.\n"
-                 "\n"
-                 "  --module FILE  load this module instead of the one beside the program\n"
-                 "  --help         show this text\n"
-                 "  --version      show the version\n"
-                 "\n"
-                 "Exit status: 0 when every query succeeded, 1 when any failed,\n"
-                 "2 when the arguments or the module were unusable.\n");
+    std::fprintf(to, "usage: morvalen-query [--module FILE] PATH...\n"
+                     "\n"
+                     "Prints each file's status and the last-access time that the module\n"
+                     "reports for it: quotient and remainder of the time divided by\n"
+                     "2147483647, and the time they encode, in UTC. The time is the low\n"
+                     "32 bits of the file's access time, so it lies between 1901 and 2038.\n"
+                     "\n"
+                     "  --module FILE  load this module instead of the one beside the program\n"
+                     "  --help         show this text\n"
+                     "  --version      show the version\n"
+                     "\n"
+                     "Exit status: 0 when every query succeeded, 1 when any failed,\n"
+                     "2 when the arguments or the module were unusable.\n");
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.

@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in native win32; do
+for preset in native asan tsan win32; do
     echo "== $preset"
     cmake --workflow --preset "$preset"
 done

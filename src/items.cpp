@@ -5,7 +5,8 @@ std::int32_t nmorvalen = 0;
 
 Cmorvalen::Cmorvalen() = default;
 
-// NOLINTNEXTLINE(bugprone-unhandled-self-assignment,cert-oop54-cpp): there is no state to copy.
+// There is no state to copy, so self-assignment needs no care either.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment,cert-oop54-cpp)
 Cmorvalen& Cmorvalen::operator=(const Cmorvalen& /*other*/)
 {
     return *this;

@@ -11,13 +11,13 @@ constexpr BOOL TRUE = 1;
 
 // Succeeds for every reason code, so loading never fails on the module's
 // account; nothing is set up on attach and nothing released on detach.
-// NOLINTNEXTLINE(readability-identifier-naming): the platform's name.
 BOOL __stdcall DllMain(HINSTANCE /*module*/, DWORD /*reason*/, LPVOID /*reserved*/)
 {
     return TRUE;
 }
 
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): the linker's default entry name.
+// The linker's default entry name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 extern "C" BOOL __stdcall _DllMainCRTStartup(HINSTANCE module, DWORD reason, LPVOID reserved)
 {
     return DllMain(module, reason, reserved);

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming): the runtime's own names.
+// The runtime's own names, reserved as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 struct _stat64i32 {
     std::uint32_t st_dev;
     std::uint16_t st_ino;
@@ -31,7 +32,7 @@ extern "C" int __cdecl _stat64i32(const char* path, struct _stat64i32* buffer);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp,readability-identifier-naming)
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 static_assert(sizeof(struct _stat64i32) == 48, "the runtime's record is 48 bytes");
 static_assert(offsetof(struct _stat64i32, st_size) == 20, "st_size at offset 20");

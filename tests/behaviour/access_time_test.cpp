@@ -59,7 +59,9 @@ TEST_P(AccessTimeTest, FillsQuotientAndRemainderOfLow32Bits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seconds, AccessTimeTest, ::testing::ValuesIn(access_time_cases),
-                         [](const ::testing::TestParamInfo<access_time_case>& param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<access_time_case>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(AccessTimeTest, AsksThePlatformAfreshOnEveryCall)
 {

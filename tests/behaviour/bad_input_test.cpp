@@ -21,13 +21,18 @@ struct bad_input_case {
     std::int32_t status;
 };
 
-std::string with_chosen_time(const std::string& path, std::string made)
+std::string with_chosen_time(const std::string& path, const std::string& made)
 {
     return made.empty() ? set_access_time(path, chosen_time) : made;
 }
 
 const bad_input_case bad_input_cases[] = {
-    {"EmptyPath", [](const scratch_dir&, std::string& path) { path.clear(); return std::string(); }, -1},
+    {"EmptyPath",
+     [](const scratch_dir&, std::string& path) {
+         path.clear();
+         return std::string();
+     },
+     -1},
     {"MissingFile",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("missing");
@@ -56,7 +61,7 @@ const bad_input_case bad_input_cases[] = {
     {"TrailingSeparatorOnAFile",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("file");
-         const std::string made = make_file(path);
+         std::string made = make_file(path);
          path += separator;
          return made;
      },
@@ -133,7 +138,9 @@ TEST_P(BadInputTest, GetsThePlatformStatusAndWritesOnlyTheRecord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(bad_input_cases),
-                         [](const ::testing::TestParamInfo<bad_input_case>& param_info) { return param_info.param.name; });
+                         [](const ::testing::TestParamInfo<bad_input_case>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(BadInputTest, NullPathFailsAndStillWritesTheRecord)
 {

@@ -12,27 +12,36 @@ namespace {
 constexpr int thread_count = 16;
 constexpr int queries_per_thread = 500;
 
-TEST_F(ModuleTest, ConcurrentQueriesOnDistinctRecordsGetTheirOwnAnswers)
+struct job {
+    std::string path;
+    std::int64_t seconds;
+};
+
+// One file for each thread, with access times over both signs of the low
+// half and past 2^32; returns why not when the file system cannot hold them.
+std::string make_jobs(const scratch_dir& scratch, std::vector<job>& jobs)
 {
-    struct job {
-        std::string path;
-        std::int64_t seconds;
-    };
-    std::vector<job> jobs;
     for (int i = 0; i < thread_count; ++i) {
-        // Spread over both signs of the low half and past 2^32.
-        const std::int64_t seconds = 1000003LL * i * 613 + (i % 2 == 0 ? 0 : 2147483648LL) + (i % 3 == 0 ? 4294967296LL : 0);
-        jobs.push_back({scratch_.path("file-" + std::to_string(i)), seconds});
-        ASSERT_EQ(make_file(jobs.back().path), "");
-        const std::string why = set_access_time(jobs.back().path, seconds);
+        const std::int64_t seconds =
+            1000003LL * i * 613 + (i % 2 == 0 ? 0 : 2147483648LL) + (i % 3 == 0 ? 4294967296LL : 0);
+        jobs.push_back({scratch.path("file-" + std::to_string(i)), seconds});
+        std::string why = make_file(jobs.back().path);
+        why = why.empty() ? set_access_time(jobs.back().path, seconds) : why;
         if (!why.empty()) {
-            GTEST_SKIP() << why;
+            return why;
         }
     }
+    return {};
+}
 
+// Runs every job on a thread of its own, all released at once; returns how
+// many answers were wrong.
+int run_jobs(host::query_fn query, const std::vector<job>& jobs)
+{
     std::atomic<int> wrong{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
+    threads.reserve(jobs.size());
     for (const job& j : jobs) {
         threads.emplace_back([&, j] {
             const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(j.seconds));
@@ -42,7 +51,7 @@ TEST_F(ModuleTest, ConcurrentQueriesOnDistinctRecordsGetTheirOwnAnswers)
             }
             for (int n = 0; n < queries_per_thread; ++n) {
                 guarded_record guarded;
-                if (query_(path.data(), &guarded.record) != 0 || guarded.record.quotient != t / divisor ||
+                if (query(path.data(), &guarded.record) != 0 || guarded.record.quotient != t / divisor ||
                     guarded.record.remainder != t % divisor || !guarded.canaries_intact()) {
                     ++wrong;
                 }
@@ -53,7 +62,43 @@ TEST_F(ModuleTest, ConcurrentQueriesOnDistinctRecordsGetTheirOwnAnswers)
     for (std::thread& thread : threads) {
         thread.join();
     }
-    EXPECT_EQ(wrong.load(), 0);
+    return wrong.load();
+}
+
+TEST_F(ModuleTest, ConcurrentQueriesOnDistinctRecordsGetTheirOwnAnswers)
+{
+    std::vector<job> jobs;
+    const std::string why = make_jobs(scratch_, jobs);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(run_jobs(query_, jobs), 0);
+}
+
+TEST_F(ModuleTest, ConcurrentQueriesWhileAnotherThreadOpensAndClosesReferences)
+{
+    std::vector<job> jobs;
+    const std::string why = make_jobs(scratch_, jobs);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    // Extra references come and go; the fixture's own keeps the module mapped.
+    std::atomic<bool> done{false};
+    std::atomic<int> failed_loads{0};
+    std::thread churn([&] {
+        const std::string path = module_under_test();
+        while (!done.load()) {
+            host::module extra(path);
+            if (!extra.loaded() || extra.find(host::symbols.query) != reinterpret_cast<void*>(query_)) {
+                ++failed_loads;
+            }
+        }
+    });
+    const int wrong = run_jobs(query_, jobs);
+    done = true;
+    churn.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed_loads.load(), 0);
 }
 
 } // namespace

@@ -17,6 +17,12 @@ std::string module_under_test()
 
 namespace {
 
+#if defined(_WIN32)
+constexpr int reload_cycles = 300;
+#else
+constexpr int reload_cycles = 3000;
+#endif
+
 class ItemsTest : public ModuleTest {
 protected:
     std::int32_t* data_item() const { return module_->find_as<std::int32_t*>(host::symbols.data); }
@@ -72,6 +78,20 @@ TEST_F(ItemsTest, LoadingAndUnloadingWithNoCallLeavesNoTrace)
     auto* item = after.find_as<std::int32_t*>(host::symbols.data);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(*item, 0);
+}
+
+TEST_F(ItemsTest, EveryReloadStartsTheDataItemAtZero)
+{
+    const std::string path = module_under_test();
+    ASSERT_TRUE(module_->close());
+    for (int cycle = 0; cycle < reload_cycles; ++cycle) {
+        host::module fresh(path);
+        ASSERT_TRUE(fresh.loaded()) << fresh.error();
+        auto* item = fresh.find_as<std::int32_t*>(host::symbols.data);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(*item, 0) << "cycle " << cycle;
+        *item = cycle + 1;
+    }
 }
 
 TEST_F(ItemsTest, PlainNamesDoNotResolve)
@@ -131,6 +151,7 @@ TEST_F(ItemsTest, ThreadsStartingAndStoppingChangeNothing)
     ASSERT_NE(item, nullptr);
     for (int round = 0; round < 10; ++round) {
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int i = 0; i < 8; ++i) {
             threads.emplace_back([] {});
         }

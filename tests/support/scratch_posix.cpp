@@ -27,7 +27,8 @@ scratch_dir::scratch_dir()
 {
     // tmpfs holds any 64-bit access time; ext4 stops at about 1901 and 2446.
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     root_ = (base / ("morvalen-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++))).string();
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
@@ -52,7 +53,7 @@ std::string make_file(const std::string& path, std::uint64_t size)
     }
     // Sparse: a large file costs no memory.
     const bool sized = ftruncate(fd, static_cast<off_t>(size)) == 0;
-    const std::string why = sized ? std::string() : errno_text("ftruncate");
+    std::string why = sized ? std::string() : errno_text("ftruncate");
     close(fd);
     return why;
 }

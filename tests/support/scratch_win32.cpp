@@ -27,9 +27,11 @@ scratch_dir::scratch_dir()
     // Under Wine, Z:\dev\shm is tmpfs, which holds any access time.
     static std::atomic<unsigned> counter{0};
     std::error_code ignored;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("Z:\\dev\\shm", ignored) ? "Z:\\dev\\shm" : std::filesystem::temp_directory_path();
-    root_ = (base / ("morvalen-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++))).string();
+    const std::filesystem::path base = std::filesystem::is_directory("Z:\\dev\\shm", ignored)
+                                           ? "Z:\\dev\\shm"
+                                           : std::filesystem::temp_directory_path();
+    root_ =
+        (base / ("morvalen-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++))).string();
     std::filesystem::remove_all(root_, ignored);
     std::filesystem::create_directories(root_);
 }
@@ -54,7 +56,7 @@ std::string make_file(const std::string& path, std::uint64_t size)
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
     const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-    const std::string why = sized ? std::string() : last_error("SetEndOfFile");
+    std::string why = sized ? std::string() : last_error("SetEndOfFile");
     CloseHandle(file);
     return why;
 }
@@ -90,7 +92,7 @@ std::string set_access_time(const std::string& path, std::int64_t seconds)
         return last_error("CreateFileA");
     }
     const bool set = SetFileTime(file, nullptr, &access, nullptr) != 0;
-    const std::string why = set ? std::string() : last_error("SetFileTime");
+    std::string why = set ? std::string() : last_error("SetFileTime");
     CloseHandle(file);
     if (!why.empty()) {
         return why;

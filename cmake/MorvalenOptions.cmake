@@ -1,0 +1,21 @@
+# Options for every target of the project's own: warnings as errors, and the
+# sanitizer that the build was configured with, if any.
+set(MORVALEN_SANITIZE "" CACHE STRING "Sanitizer for the native build: address (with undefined), thread, or empty")
+set_property(CACHE MORVALEN_SANITIZE PROPERTY STRINGS "" address thread)
+
+if(MORVALEN_SANITIZE STREQUAL "address")
+    set(morvalen_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+elseif(MORVALEN_SANITIZE STREQUAL "thread")
+    set(morvalen_sanitizer_flags -fsanitize=thread)
+elseif(NOT MORVALEN_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "MORVALEN_SANITIZE must be address, thread or empty, not ${MORVALEN_SANITIZE}")
+endif()
+
+function(morvalen_options target)
+    target_compile_options(${target} PRIVATE
+        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror)
+    if(morvalen_sanitizer_flags)
+        target_compile_options(${target} PRIVATE ${morvalen_sanitizer_flags})
+        target_link_options(${target} PRIVATE ${morvalen_sanitizer_flags})
+    endif()
+endfunction()
