@@ -1,12 +1,15 @@
 # Options for every target of the project's own: warnings as errors, and the
 # sanitizer that the build was configured with, if any.
-set(MORVALEN_SANITIZE "" CACHE STRING "Sanitizer for the native build: address (with undefined), thread, or empty")
-set_property(CACHE MORVALEN_SANITIZE PROPERTY STRINGS "" address thread)
+set(MORVALEN_SANITIZE "" CACHE STRING
+    "Sanitizer for the native build: address (with undefined), thread, fuzzer (clang: coverage for libFuzzer, with address and undefined), or empty")
+set_property(CACHE MORVALEN_SANITIZE PROPERTY STRINGS "" address thread fuzzer)
 
 if(MORVALEN_SANITIZE STREQUAL "address")
     set(morvalen_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 elseif(MORVALEN_SANITIZE STREQUAL "thread")
     set(morvalen_sanitizer_flags -fsanitize=thread)
+elseif(MORVALEN_SANITIZE STREQUAL "fuzzer")
+    set(morvalen_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 elseif(NOT MORVALEN_SANITIZE STREQUAL "")
     message(FATAL_ERROR "MORVALEN_SANITIZE must be address, thread or empty, not ${MORVALEN_SANITIZE}")
 endif()

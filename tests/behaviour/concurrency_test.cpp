@@ -92,6 +92,7 @@ TEST_F(ModuleTest, ConcurrentQueriesWhileAnotherThreadOpensAndClosesReferences)
             if (!extra.loaded() || extra.find(host::symbols.query) != reinterpret_cast<void*>(query_)) {
                 ++failed_loads;
             }
+            std::this_thread::yield();
         }
     });
     const int wrong = run_jobs(query_, jobs);

@@ -1,0 +1,1 @@
+// Nothing at all: the baseline for what loading a shared library costs.

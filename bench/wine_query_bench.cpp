@@ -1,0 +1,95 @@
+// Under Wine: the Windows module's query against a direct call of the
+// runtime's _stat64i32 that the module imports, on the same file, in one
+// run. Blocks of each alternate, and the medians are compared.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "module_loader.h"
+
+namespace {
+
+constexpr int rounds = 41;
+constexpr int calls_per_block = 2000;
+
+using runtime_stat_fn = int(__cdecl*)(const char* path, void* buffer);
+
+double now_ns()
+{
+    static const double ns_per_tick = [] {
+        LARGE_INTEGER frequency{};
+        QueryPerformanceFrequency(&frequency);
+        return 1e9 / static_cast<double>(frequency.QuadPart);
+    }();
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * ns_per_tick;
+}
+
+template <typename Call>
+double block_ns_per_call(Call call)
+{
+    const double start = now_ns();
+    for (int i = 0; i < calls_per_block; ++i) {
+        call();
+    }
+    return (now_ns() - start) / calls_per_block;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string file = argc > 1 ? argv[1] : "Z:\\dev\\shm\\morvalen-wine-bench";
+    HANDLE created = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) {
+        std::fprintf(stderr, "cannot create %s\n", file.c_str());
+        return 1;
+    }
+    CloseHandle(created);
+
+    morvalen::host::module module(morvalen::host::default_module_path());
+    if (!module.loaded()) {
+        std::fprintf(stderr, "%s\n", module.error().c_str());
+        return 1;
+    }
+    const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
+    // The runtime that the loader bound the module to through its manifest.
+    HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
+    const auto runtime_stat =
+        runtime != nullptr ? reinterpret_cast<runtime_stat_fn>(
+                                 reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")))
+                           : nullptr;
+    if (query == nullptr || runtime_stat == nullptr) {
+        std::fprintf(stderr, "the query or the runtime's _stat64i32 is missing\n");
+        return 1;
+    }
+
+    std::string path = file;
+    TD1 record{};
+    alignas(8) unsigned char buffer[48];
+    std::vector<double> via_module;
+    std::vector<double> direct;
+    for (int round = 0; round < rounds; ++round) {
+        via_module.push_back(block_ns_per_call([&] { query(path.data(), &record); }));
+        direct.push_back(block_ns_per_call([&] { runtime_stat(path.c_str(), buffer); }));
+    }
+    DeleteFileA(file.c_str());
+
+    const double module_ns = median(via_module);
+    const double direct_ns = median(direct);
+    std::printf("wine query:  %.0f ns per call\n", module_ns);
+    std::printf("wine direct: %.0f ns per call (_stat64i32 of the stand-in runtime)\n", direct_ns);
+    std::printf("wine ratio query/direct: %.3f\n", module_ns / direct_ns);
+    return 0;
+}
