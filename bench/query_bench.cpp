@@ -20,12 +20,14 @@
 
 // Every allocation in the process, the module's included, passes through
 // these; glibc's own entry points do the work.
+// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): glibc's names.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* pointer, std::size_t size);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 
 namespace {
 std::atomic<std::uint64_t> allocations{0};
@@ -70,8 +72,7 @@ struct bench_file {
     std::string path;
     std::string label;
 
-    explicit bench_file(const std::string& directory)
-        : path(directory + "/morvalen-bench-" + std::to_string(getpid()))
+    explicit bench_file(const std::string& directory) : path(directory + "/morvalen-bench-" + std::to_string(getpid()))
     {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd >= 0) {
@@ -137,7 +138,7 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     double statx_total = 0;
     double stat_total = 0;
     std::uint64_t query_allocations = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         const std::uint64_t before = allocations.load();
         const double query_ns = block_ns([&] {
             benchmark::DoNotOptimize(query(path.data(), &record));
@@ -182,7 +183,7 @@ void load_side_by_side(benchmark::State& state, const std::string& module, const
     }
     double module_total = 0;
     double empty_total = 0;
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         const double module_ns = block_ns([&] { load_and_unload(module); });
         empty_total += block_ns([&] { load_and_unload(empty); });
         module_total += module_ns;

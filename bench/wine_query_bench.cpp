@@ -51,7 +51,8 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     const std::string file = argc > 1 ? argv[1] : "Z:\\dev\\shm\\morvalen-wine-bench";
-    HANDLE created = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE created =
+        CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot create %s\n", file.c_str());
         return 1;
@@ -67,9 +68,9 @@ int main(int argc, char** argv)
     // The runtime that the loader bound the module to through its manifest.
     HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
     const auto runtime_stat =
-        runtime != nullptr ? reinterpret_cast<runtime_stat_fn>(
-                                 reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")))
-                           : nullptr;
+        runtime != nullptr
+            ? reinterpret_cast<runtime_stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")))
+            : nullptr;
     if (query == nullptr || runtime_stat == nullptr) {
         std::fprintf(stderr, "the query or the runtime's _stat64i32 is missing\n");
         return 1;

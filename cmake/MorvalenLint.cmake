@@ -20,7 +20,9 @@ endif()
 
 if(MORVALEN_RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
     add_test(NAME lint.clang_tidy
-        COMMAND ${MORVALEN_RUN_CLANG_TIDY} -quiet -p ${PROJECT_BINARY_DIR} "${PROJECT_SOURCE_DIR}/(src|host|tests|bench|fuzz)/")
+        COMMAND ${MORVALEN_RUN_CLANG_TIDY} -quiet -p ${PROJECT_BINARY_DIR}
+            # GCC's link-time optimisation flags mean nothing to clang.
+            -extra-arg=-Wno-ignored-optimization-argument "${PROJECT_SOURCE_DIR}/(src|host|tests|bench|fuzz)/")
 endif()
 
 if(MORVALEN_CLANG_TIDY)
