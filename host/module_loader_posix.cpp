@@ -24,7 +24,22 @@ std::string default_module_path()
     std::string directory = length > 0 ? std::string(self.data(), static_cast<std::size_t>(length)) : std::string();
     const auto slash = directory.rfind('/');
     directory = slash == std::string::npos ? std::string(".") : directory.substr(0, slash);
-    return directory + "/libmorvalen.so";
+
+    // Beside the program in a build tree; in the library directory of the
+    // prefix that the program is installed in; else wherever the dynamic
+    // loader finds the module by its SONAME.
+    const std::string candidates[] = {
+        directory + "/libmorvalen.so",
+#if defined(MORVALEN_LIBDIR_FROM_BINDIR)
+        directory + "/" MORVALEN_LIBDIR_FROM_BINDIR "/libmorvalen.so.1",
+#endif
+    };
+    for (const std::string& candidate : candidates) {
+        if (access(candidate.c_str(), F_OK) == 0) {
+            return candidate;
+        }
+    }
+    return "libmorvalen.so.1";
 }
 
 module::module(const std::string& path)

@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test.
+# Installs what is missing, builds every target and runs every test: the
+# native suite with its static checks and valgrind, the sanitizer builds, a
+# bounded fuzz run, the Windows suite under Wine, then the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in native asan tsan win32; do
+for preset in native asan tsan fuzz win32; do
     echo "== $preset"
     cmake --workflow --preset "$preset"
 done
+
+echo "== packages"
+bash scripts/package.sh
+if [ "$(id -u)" -eq 0 ]; then
+    bash tests/packaging/check_deb.sh build/package/package/morvalen_*.deb
+else
+    echo "skipped: installing the Debian package needs root"
+fi

@@ -1,0 +1,13 @@
+# Builds the downstream host with the flags that pkg-config gives for the
+# installed tree at PREFIX, and runs it.
+#   cmake -DPREFIX=... -DLIBDIR=... -DCXX=... -DSOURCE=... -DOUTPUT=... -P pkg_config_host.cmake
+set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
+execute_process(COMMAND pkg-config --cflags --libs morvalen
+    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND pkg-config --variable=libdir morvalen
+    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "pkg-config: ${flags}")
+separate_arguments(flags UNIX_COMMAND "${flags}")
+execute_process(COMMAND ${CXX} -std=c++11 ${SOURCE} ${flags} -Wl,-rpath,${libdir} -o ${OUTPUT}
+    COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${OUTPUT} COMMAND_ERROR_IS_FATAL ANY)
