@@ -168,6 +168,18 @@ TEST_F(ItemsTest, ThreadsStartingAndStoppingChangeNothing)
     EXPECT_EQ(guarded.record.remainder, 42);
 }
 
+TEST_F(ItemsTest, RuntimeIsBoundThroughTheModulesManifest)
+{
+    // Only the side-by-side assembly that the manifest names holds the
+    // runtime; nothing else on the search path does.
+    std::string why;
+    const std::string runtime = bound_runtime_path(why);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_NE(runtime.find("\\Microsoft.VC80.DebugCRT\\"), std::string::npos) << runtime;
+}
+
 TEST_F(ItemsTest, EntryCallbackSucceedsForEveryReasonAndDoesNothing)
 {
     std::int32_t* item = data_item();

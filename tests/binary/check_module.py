@@ -47,6 +47,8 @@ def check_elf(module):
         if len(fields) < 8 or not fields[0].rstrip(":").isdigit() or fields[0] == "0:":
             continue
         bind, visibility, section, name = fields[4], fields[5], fields[6], fields[7].split("@")[0]
+        # A unique symbol would keep the module mapped after its last dlclose.
+        check(bind != "UNIQUE", f"{name} is a unique symbol")
         if bind not in ("GLOBAL", "WEAK"):
             continue
         (undefined if section == "UND" else defined).add(name)

@@ -41,6 +41,10 @@ bool read_access_time(const std::string& path, std::int64_t& seconds);
 // The path separator of the platform.
 extern const char separator;
 
+// Where the runtime that the module imports from was loaded from, or empty
+// with `why` filled where the platform binds no runtime by manifest.
+std::string bound_runtime_path(std::string& why);
+
 // Calls the module's entry point, as the loader does, with `reason`; returns
 // its result, or -1 with `why` filled where the platform has no entry point.
 int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why);

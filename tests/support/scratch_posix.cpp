@@ -99,6 +99,12 @@ bool read_access_time(const std::string& path, std::int64_t& seconds)
     return true;
 }
 
+std::string bound_runtime_path(std::string& why)
+{
+    why = "shared objects on this platform bind to libc by name, not by manifest";
+    return {};
+}
+
 int call_entry_point(void* /*module_handle*/, std::uint32_t /*reason*/, std::string& why)
 {
     why = "shared objects on this platform have no entry callback";

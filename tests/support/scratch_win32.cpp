@@ -120,6 +120,18 @@ bool read_access_time(const std::string& path, std::int64_t& seconds)
     return true;
 }
 
+std::string bound_runtime_path(std::string& why)
+{
+    HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
+    if (runtime == nullptr) {
+        why = "";
+        return "(not loaded)";
+    }
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(runtime, path, MAX_PATH);
+    return std::string(path, length);
+}
+
 int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why)
 {
     // The loaded image's own headers say where its entry point is.
