@@ -25,6 +25,11 @@ private:
     std::string root_;
 };
 
+// The platform's part of scratch_dir: where scratch directories go, and
+// what tells this process's apart from others'.
+std::string scratch_base();
+unsigned long process_id();
+
 // Each maker returns an empty string on success, or why it could not.
 std::string make_file(const std::string& path, std::uint64_t size = 0);
 std::string make_directory(const std::string& path);

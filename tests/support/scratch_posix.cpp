@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,26 +22,16 @@ std::string errno_text(const char* what)
 
 } // namespace
 
-scratch_dir::scratch_dir()
+std::string scratch_base()
 {
     // tmpfs holds any 64-bit access time; ext4 stops at about 1901 and 2446.
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    root_ = (base / ("morvalen-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++))).string();
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+    return std::filesystem::exists("/dev/shm") ? std::string("/dev/shm")
+                                               : std::filesystem::temp_directory_path().string();
 }
 
-scratch_dir::~scratch_dir()
+unsigned long process_id()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string scratch_dir::path(const std::string& name) const
-{
-    return root_ + separator + name;
+    return static_cast<unsigned long>(getpid());
 }
 
 std::string make_file(const std::string& path, std::uint64_t size)

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <filesystem>
 
 namespace morvalen::test {
@@ -22,29 +21,17 @@ std::string last_error(const char* what)
 
 } // namespace
 
-scratch_dir::scratch_dir()
+std::string scratch_base()
 {
     // Under Wine, Z:\dev\shm is tmpfs, which holds any access time.
-    static std::atomic<unsigned> counter{0};
     std::error_code ignored;
-    const std::filesystem::path base = std::filesystem::is_directory("Z:\\dev\\shm", ignored)
-                                           ? "Z:\\dev\\shm"
-                                           : std::filesystem::temp_directory_path();
-    root_ =
-        (base / ("morvalen-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++))).string();
-    std::filesystem::remove_all(root_, ignored);
-    std::filesystem::create_directories(root_);
+    return std::filesystem::is_directory("Z:\\dev\\shm", ignored) ? std::string("Z:\\dev\\shm")
+                                                                  : std::filesystem::temp_directory_path().string();
 }
 
-scratch_dir::~scratch_dir()
+unsigned long process_id()
 {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string scratch_dir::path(const std::string& name) const
-{
-    return root_ + separator + name;
+    return GetCurrentProcessId();
 }
 
 std::string make_file(const std::string& path, std::uint64_t size)
