@@ -127,6 +127,10 @@ def check_pe(module, pdb, implib):
 
     # The data item lives in a section that cannot execute.
     sections = readobj(module, "--sections")
+    # No .CRT initialiser tables and no .tls callbacks: nothing of the
+    # module's own runs at load or unload but its entry point.
+    names = set(re.findall(r"^\s+Name: (\.\w+)", sections, re.M))
+    check(names <= {".text", ".rdata", ".data", ".bss", ".rsrc", ".reloc"}, f"unexpected sections {sorted(names)}")
     for block in re.findall(r"Section \{(.*?)\n  \}", sections, re.S):
         address = int(re.search(r"VirtualAddress: (0x[0-9A-Fa-f]+)", block).group(1), 16)
         size = int(re.search(r"VirtualSize: (0x[0-9A-Fa-f]+)", block).group(1), 16)
