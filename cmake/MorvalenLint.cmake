@@ -42,7 +42,7 @@ if(MORVALEN_CLANG_TIDY)
                 ${PROJECT_SOURCE_DIR}/tests/win32/runtime/stat64i32.cpp
                 -- --target=i686-w64-mingw32 -std=c++20
                 -I${PROJECT_SOURCE_DIR}/include -I${src} -I${src}/win32
-                -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_SOURCE_DIR}/tests/support
+                -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_SOURCE_DIR}/tests/support -I${PROJECT_SOURCE_DIR}/tests/win32
                 -isystem ${mingw_include} -isystem ${mingw_include}/i686-w64-mingw32
                 -isystem /usr/i686-w64-mingw32/include)
     endif()

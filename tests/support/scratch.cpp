@@ -26,4 +26,20 @@ std::string scratch_dir::path(const std::string& name) const
     return root_ + separator + name;
 }
 
+std::string set_access_time(const std::string& path, std::int64_t seconds)
+{
+    std::string why = write_access_time(path, seconds);
+    if (!why.empty()) {
+        return why;
+    }
+    std::int64_t held = 0;
+    if (!read_access_time(path, held)) {
+        return "cannot read back the access time of " + path;
+    }
+    if (held != seconds) {
+        return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
+    }
+    return {};
+}
+
 } // namespace morvalen::test

@@ -29,6 +29,8 @@ private:
 // what tells this process's apart from others'.
 std::string scratch_base();
 unsigned long process_id();
+// Sets the access time alone; returns why not.
+std::string write_access_time(const std::string& path, std::int64_t seconds);
 
 // Each maker returns an empty string on success, or why it could not.
 std::string make_file(const std::string& path, std::uint64_t size = 0);

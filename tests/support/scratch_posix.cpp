@@ -62,20 +62,10 @@ std::string make_symlink(const std::string& target, const std::string& link)
     return symlink(target.c_str(), link.c_str()) == 0 ? std::string() : errno_text("symlink");
 }
 
-std::string set_access_time(const std::string& path, std::int64_t seconds)
+std::string write_access_time(const std::string& path, std::int64_t seconds)
 {
     const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {0, UTIME_OMIT}};
-    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-        return errno_text("utimensat");
-    }
-    std::int64_t held = 0;
-    if (!read_access_time(path, held)) {
-        return errno_text("stat");
-    }
-    if (held != seconds) {
-        return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
-    }
-    return {};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? std::string() : errno_text("utimensat");
 }
 
 bool read_access_time(const std::string& path, std::int64_t& seconds)

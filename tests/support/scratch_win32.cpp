@@ -4,15 +4,13 @@
 
 #include <filesystem>
 
+#include "filetime.h"
+
 namespace morvalen::test {
 
 const char separator = '\\';
 
 namespace {
-
-// FILETIME counts 100 ns ticks since 1601-01-01.
-constexpr std::int64_t ticks_per_second = 10000000;
-constexpr std::int64_t epoch_ticks = 116444736000000000;
 
 std::string last_error(const char* what)
 {
@@ -63,16 +61,12 @@ std::string make_symlink(const std::string& /*target*/, const std::string& /*lin
     return "symbolic links need a privilege that test hosts do not have";
 }
 
-std::string set_access_time(const std::string& path, std::int64_t seconds)
+std::string write_access_time(const std::string& path, std::int64_t seconds)
 {
-    if (seconds > (INT64_MAX - epoch_ticks) / ticks_per_second || seconds < -epoch_ticks / ticks_per_second) {
+    FILETIME access{};
+    if (!filetime_from_seconds(seconds, access)) {
         return "FILETIME cannot hold access time " + std::to_string(seconds);
     }
-    const auto ticks = static_cast<std::uint64_t>(seconds * ticks_per_second + epoch_ticks);
-    FILETIME access{};
-    access.dwLowDateTime = static_cast<DWORD>(ticks);
-    access.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-
     HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -81,17 +75,7 @@ std::string set_access_time(const std::string& path, std::int64_t seconds)
     const bool set = SetFileTime(file, nullptr, &access, nullptr) != 0;
     std::string why = set ? std::string() : last_error("SetFileTime");
     CloseHandle(file);
-    if (!why.empty()) {
-        return why;
-    }
-    std::int64_t held = 0;
-    if (!read_access_time(path, held)) {
-        return last_error("GetFileAttributesExA");
-    }
-    if (held != seconds) {
-        return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
-    }
-    return {};
+    return why;
 }
 
 bool read_access_time(const std::string& path, std::int64_t& seconds)
@@ -100,10 +84,7 @@ bool read_access_time(const std::string& path, std::int64_t& seconds)
     if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
         return false;
     }
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(data.ftLastAccessTime.dwHighDateTime) << 32) | data.ftLastAccessTime.dwLowDateTime;
-    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - epoch_ticks;
-    seconds = since_epoch / ticks_per_second - (since_epoch % ticks_per_second < 0 ? 1 : 0);
+    seconds = seconds_since_epoch(data.ftLastAccessTime);
     return true;
 }
 

@@ -3,21 +3,12 @@
 // 0..2^32-1 seconds. Built over kernel32 alone.
 #include <windows.h>
 
+#include "filetime.h"
 #include "stat64i32.h"
 
 namespace {
 
-// FILETIME counts 100 ns ticks since 1601-01-01.
-constexpr std::int64_t ticks_per_second = 10000000;
-constexpr std::int64_t epoch_ticks = 116444736000000000;
-
-// Seconds since 1970, rounded toward minus infinity.
-std::int64_t seconds_since_epoch(const FILETIME& time)
-{
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    const std::int64_t since_epoch = static_cast<std::int64_t>(ticks) - epoch_ticks;
-    return since_epoch / ticks_per_second - (since_epoch % ticks_per_second < 0 ? 1 : 0);
-}
+using morvalen::test::seconds_since_epoch;
 
 constexpr std::uint16_t mode_directory = 0040000;
 constexpr std::uint16_t mode_regular = 0100000;
