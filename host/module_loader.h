@@ -4,6 +4,7 @@
 #ifndef MORVALEN_HOST_MODULE_LOADER_H
 #define MORVALEN_HOST_MODULE_LOADER_H
 
+#include <cstdint>
 #include <string>
 
 #include "morvalen.h"

@@ -3,16 +3,21 @@
 // A host loads the module, calls fnmorvalen with a file's path and its own
 // TD1 record, and checks the returned status for 0 before it trusts the
 // record. Every item below is exported under its C++ decorated symbol only.
+//
+// The header is C++98 and needs nothing but <stddef.h>: the compilers of the
+// runtime the Windows module binds to have no <cstdint> and no static_assert.
+// `int` is the platform's signed 32-bit integer, and the checks below hold
+// every host to that.
 #ifndef MORVALEN_H
 #define MORVALEN_H
 
-#include <cstddef>
-#include <cstdint>
+#include <stddef.h>
 
-// Exported while the module is built, imported by hosts.
+// Imported by hosts. On Windows the module's export table names the items
+// itself, so while it is built they carry no mark.
 #if defined(_WIN32)
 #if defined(MORVALEN_BUILDING)
-#define MORVALEN_API __declspec(dllexport)
+#define MORVALEN_API
 #else
 #define MORVALEN_API __declspec(dllimport)
 #endif
@@ -23,13 +28,17 @@
 // Filled by fnmorvalen; allocated and owned by the host. The module writes
 // these two fields and nothing else in the record.
 struct TD1 {
-    std::int32_t quotient;  // access time / 2147483647, truncated toward zero
-    std::int32_t remainder; // access time % 2147483647, with the sign of the time
+    int quotient;  // access time / 2147483647, truncated toward zero
+    int remainder; // access time % 2147483647, with the sign of the time
 };
 
-static_assert(sizeof(TD1) == 8, "TD1 is two 32-bit integers with no gap");
-static_assert(offsetof(TD1, quotient) == 0, "quotient comes first");
-static_assert(offsetof(TD1, remainder) == 4, "remainder follows quotient");
+// A compile-time check that C++98 can state: an array of negative size.
+#define MORVALEN_LAYOUT_CHECK(name, condition) typedef char morvalen_layout_##name[(condition) ? 1 : -1]
+MORVALEN_LAYOUT_CHECK(int_is_32_bits, sizeof(int) == 4);
+MORVALEN_LAYOUT_CHECK(td1_is_two_ints_with_no_gap, sizeof(TD1) == 8);
+MORVALEN_LAYOUT_CHECK(quotient_comes_first, offsetof(TD1, quotient) == 0);
+MORVALEN_LAYOUT_CHECK(remainder_follows_quotient, offsetof(TD1, remainder) == 4);
+#undef MORVALEN_LAYOUT_CHECK
 
 // Asks the platform for the status of the file at `path` and writes its
 // last-access time, in seconds since 1970-01-01 00:00:00 UTC cut to its
@@ -37,10 +46,10 @@ static_assert(offsetof(TD1, remainder) == 4, "remainder follows quotient");
 // remainder. Returns the platform's status: 0 when the status was read, -1
 // when it was not; the record is written either way, and holds no meaning
 // unless the result is 0. `path` is never written through.
-MORVALEN_API std::int32_t fnmorvalen(char* path, TD1* out);
+MORVALEN_API int fnmorvalen(char* path, TD1* out);
 
 // An integer for the host: 0 at every load, never read or written by the module.
-MORVALEN_API extern std::int32_t nmorvalen;
+MORVALEN_API extern int nmorvalen;
 
 // A class without state. Its default constructor does nothing; its copy
 // assignment copies nothing and returns the object assigned to.

@@ -6,8 +6,8 @@
 
 namespace morvalen::detail {
 
-// Asks the platform for the status of the file at `path` with a status record
-// local to the call, stores that record's last-access time (signed seconds
+// Asks the platform for the status of the file at `path`, never null, with a
+// status record local to the call, stores that record's last-access time (signed seconds
 // since 1970-01-01 00:00:00 UTC) in `access_time` and returns the platform's
 // result unchanged: 0 when the status was read, -1 when it was not. After a
 // failure `access_time` holds whatever the record held, which is always

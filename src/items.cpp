@@ -1,7 +1,7 @@
 #include "morvalen.h"
 
 // Constant-initialised, so loading the module runs no initialiser for it.
-std::int32_t nmorvalen = 0;
+int nmorvalen = 0;
 
 Cmorvalen::Cmorvalen() = default;
 

@@ -16,10 +16,12 @@ constexpr std::int32_t low_32_bits(std::int64_t value) noexcept
 
 } // namespace
 
-std::int32_t fnmorvalen(char* path, TD1* out)
+int fnmorvalen(char* path, TD1* out)
 {
+    // A null path never reaches the platform: the kernel's call has no
+    // answer for one, and a Windows runtime ends the process over it.
     std::int64_t access_time = 0;
-    const std::int32_t status = morvalen::detail::query_file_status(path, access_time);
+    const std::int32_t status = path != nullptr ? morvalen::detail::query_file_status(path, access_time) : -1;
 
     // The fields are written whatever the status; a host with no record to
     // fill still gets the status.

@@ -30,6 +30,9 @@ target_link_options(morvalen PRIVATE
     "LINKER:/Brepro"
     "LINKER:/dynamicbase"
     "LINKER:/nxcompat"
+    # Hosts of the runtime's own era check the version a module asks for,
+    # and refuse 6.0.
+    "SHELL:-Xlinker /subsystem:windows,5.01"
     # The manifest, the module's one resource, binds it to the runtime it
     # imports from; a DLL's manifest is resource 2.
     "LINKER:/manifest:embed"

@@ -111,6 +111,17 @@ const bad_input_case bad_input_cases[] = {
      0},
 };
 
+// Leaves a pattern in the stack below the caller, where the query's own
+// status record will lie next, so that a record read without being set
+// first shows as the pattern's value.
+[[gnu::noinline]] void paint_stack_below()
+{
+    volatile unsigned char area[65536];
+    for (volatile unsigned char& byte : area) {
+        byte = 0x5A;
+    }
+}
+
 void PrintTo(const bad_input_case& c, std::ostream* os)
 {
     *os << c.name;
@@ -142,12 +153,30 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(bad_input_cas
                              return param_info.param.name;
                          });
 
-TEST_F(BadInputTest, NullPathFailsAndStillWritesTheRecord)
+TEST_F(BadInputTest, NullPathFailsWithoutReachingThePlatform)
 {
+    // A runtime given a null path ends the process; the module must not
+    // hand it one.
     guarded_record guarded;
     EXPECT_EQ(query_(nullptr, &guarded.record), -1);
-    EXPECT_TRUE(guarded.written());
+    EXPECT_EQ(guarded.record.quotient, 0);
+    EXPECT_EQ(guarded.record.remainder, 0);
     EXPECT_TRUE(guarded.canaries_intact());
+}
+
+TEST_F(BadInputTest, FailedQueryReadsNothingStaleFromTheStack)
+{
+    // The platform need not touch the status record when it fails; what the
+    // module then reads is the content it gave the record itself.
+    const std::string missing = scratch_.path("missing");
+    for (int i = 0; i < 3; ++i) {
+        guarded_record guarded;
+        std::string copy = missing;
+        paint_stack_below();
+        ASSERT_EQ(query_(copy.data(), &guarded.record), -1);
+        EXPECT_EQ(guarded.record.quotient, 0);
+        EXPECT_EQ(guarded.record.remainder, 0);
+    }
 }
 
 TEST_F(BadInputTest, NullRecordStillGetsTheStatus)

@@ -17,14 +17,29 @@ struct job {
     std::int64_t seconds;
 };
 
+std::string make_jobs_in(const scratch_dir& scratch, std::vector<job>& jobs, bool past_two_pow_32);
+
 // One file for each thread, with access times over both signs of the low
-// half and past 2^32; returns why not when the file system cannot hold them.
+// half, and past 2^32 where the platform holds such times; returns why not
+// when it cannot hold even times below 2^32.
 std::string make_jobs(const scratch_dir& scratch, std::vector<job>& jobs)
 {
+    std::string why = make_jobs_in(scratch, jobs, true);
+    if (why.empty()) {
+        return why;
+    }
+    jobs.clear();
+    return make_jobs_in(scratch, jobs, false);
+}
+
+std::string make_jobs_in(const scratch_dir& scratch, std::vector<job>& jobs, bool past_two_pow_32)
+{
     for (int i = 0; i < thread_count; ++i) {
-        const std::int64_t seconds =
+        // The same low half either way, so the same answer.
+        const std::int64_t wide =
             1000003LL * i * 613 + (i % 2 == 0 ? 0 : 2147483648LL) + (i % 3 == 0 ? 4294967296LL : 0);
-        jobs.push_back({scratch.path("file-" + std::to_string(i)), seconds});
+        const std::int64_t seconds = past_two_pow_32 ? wide : wide % 4294967296LL;
+        jobs.push_back({scratch.path((past_two_pow_32 ? "wide-" : "file-") + std::to_string(i)), seconds});
         std::string why = make_file(jobs.back().path);
         why = why.empty() ? set_access_time(jobs.back().path, seconds) : why;
         if (!why.empty()) {

@@ -30,10 +30,13 @@ def check_elf(module):
         "_ZN9CmorvalenC2Ev",
         "_ZN9CmorvalenaSERKS_",
     }
-    # The file-status call, the stack protector's handler, and the weak hooks
-    # that every shared object's start-up files reference.
+    # The file-status call and stat for where statx is refused, errno to
+    # tell a refusal, the stack protector's handler, and the weak hooks that
+    # every shared object's start-up files reference.
     allowed_imports = {
         "statx",
+        "stat",
+        "__errno_location",
         "__stack_chk_fail",
         "__cxa_finalize",
         "__gmon_start__",
@@ -55,7 +58,7 @@ def check_elf(module):
         if section != "UND":
             check(visibility == "DEFAULT", f"{name} is exported with visibility {visibility}")
     check(defined == expected_exports, f"exports {sorted(defined)}, expected {sorted(expected_exports)}")
-    check(undefined <= allowed_imports, f"imports {sorted(undefined - allowed_imports)} beyond libc's file-status call")
+    check(undefined <= allowed_imports, f"imports {sorted(undefined - allowed_imports)} beyond libc's file-status calls")
     check("__stack_chk_fail" in undefined, "built without the stack protector")
 
     dynamic = run("readelf", "-W", "-d", module)

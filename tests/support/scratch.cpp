@@ -39,7 +39,13 @@ std::string set_access_time(const std::string& path, std::int64_t seconds)
     if (held != seconds) {
         return "the file system holds access time " + std::to_string(held) + " instead of " + std::to_string(seconds);
     }
-    return {};
+    // What the module reports is what the runtime it is bound to reads.
+    std::int64_t reported = 0;
+    if (runtime_access_time(path, reported, why) && reported != seconds) {
+        return "the runtime that the module is bound to reads access time " + std::to_string(seconds) + " as " +
+               std::to_string(reported);
+    }
+    return why;
 }
 
 } // namespace morvalen::test

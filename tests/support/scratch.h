@@ -45,6 +45,12 @@ std::string set_access_time(const std::string& path, std::int64_t seconds);
 // The access time as the platform reports it, read without the module.
 bool read_access_time(const std::string& path, std::int64_t& seconds);
 
+// The access time of `path` as the platform runtime that the module is bound
+// to reads it, called directly. False where the platform binds no runtime of
+// its own or that runtime is not loaded; false with `why` filled when the
+// runtime cannot read the file's status.
+bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why);
+
 // The path separator of the platform.
 extern const char separator;
 

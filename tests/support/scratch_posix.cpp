@@ -78,6 +78,12 @@ bool read_access_time(const std::string& path, std::int64_t& seconds)
     return true;
 }
 
+bool runtime_access_time(const std::string& /*path*/, std::int64_t& /*seconds*/, std::string& /*why*/)
+{
+    // The module calls the kernel, which read_access_time has asked already.
+    return false;
+}
+
 std::string bound_runtime_path(std::string& why)
 {
     why = "shared objects on this platform bind to libc by name, not by manifest";

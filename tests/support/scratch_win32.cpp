@@ -1,5 +1,6 @@
 #include "scratch.h"
 
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -85,6 +86,28 @@ bool read_access_time(const std::string& path, std::int64_t& seconds)
         return false;
     }
     seconds = seconds_since_epoch(data.ftLastAccessTime);
+    return true;
+}
+
+bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why)
+{
+    HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
+    if (runtime == nullptr) {
+        return false;
+    }
+    // The record as MinGW's headers declare it has the runtime's layout.
+    using stat_fn = int(__cdecl*)(const char*, struct _stat64i32*);
+    const auto query = reinterpret_cast<stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")));
+    if (query == nullptr) {
+        why = "the bound runtime exports no _stat64i32";
+        return false;
+    }
+    struct _stat64i32 buff {};
+    if (query(path.c_str(), &buff) != 0) {
+        why = "the bound runtime cannot read the status of " + path;
+        return false;
+    }
+    seconds = buff.st_atime;
     return true;
 }
 

@@ -16,13 +16,22 @@ constexpr std::uint16_t mode_read = 0444;
 constexpr std::uint16_t mode_write = 0222;
 constexpr std::uint16_t mode_execute = 0111;
 
+// STATUS_INVALID_CRUNTIME_PARAMETER, the debug runtime's way out.
+constexpr UINT invalid_parameter_status = 0xC0000417;
+
 } // namespace
 
-// The runtime's contract: 0 with the record filled, or -1 with it untouched.
+// The runtime's contract: 0 with the record filled, or -1 with the record
+// as the caller left it. A null argument is an invalid parameter: with no
+// handler installed by the host, the runtime ends the process, as this does.
 extern "C" int __cdecl _stat64i32(const char* path, struct _stat64i32* buffer)
 {
+    if (path == nullptr || buffer == nullptr) {
+        TerminateProcess(GetCurrentProcess(), invalid_parameter_status);
+        return -1;
+    }
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path == nullptr || buffer == nullptr || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
         return -1;
     }
     const bool directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
