@@ -48,7 +48,7 @@ module::module(const std::string& path)
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* reason = dlerror();
-        error_ = reason != nullptr ? reason : "cannot load " + path;
+        error_ = "cannot load " + path + (reason != nullptr ? " (" + std::string(reason) + ")" : std::string());
     }
 }
 

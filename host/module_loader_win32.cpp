@@ -21,6 +21,7 @@ namespace {
 std::string last_error_text()
 {
     const DWORD code = GetLastError();
+    SetLastError(code);
     std::array<char, 512> text{};
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                                         text.data(), static_cast<DWORD>(text.size()), nullptr);
@@ -47,7 +48,15 @@ module::module(const std::string& path)
 {
     handle_ = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
     if (handle_ == nullptr) {
+        const DWORD code = GetLastError();
         error_ = "cannot load " + path + " (" + last_error_text() + ")";
+        // Windows says 14001 when the runtime that the module's manifest
+        // names is missing; Wine says 126, as for any missing dependency.
+        const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+        if (code == ERROR_SXS_CANT_GEN_ACTCTX || (code == ERROR_MOD_NOT_FOUND && exists)) {
+            error_ += "; the module needs the runtime assembly Microsoft.VC80.DebugCRT 8.0.50727.762 (x86), "
+                      "which is not installed";
+        }
     }
 }
 

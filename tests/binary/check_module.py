@@ -101,6 +101,13 @@ def check_pe(module, pdb, implib):
         check(flag in headers, f"{flag} not set")
     check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or "SEHandlerTable" in readobj(module, "--coff-load-config"),
           "neither SAFESEH nor free of exception handlers")
+    # Hosts of the runtime's era refuse a module that asks for 6.0.
+    for field in ("OperatingSystem", "Subsystem"):
+        major = re.search(rf"Major{field}Version: (\d+)", headers)
+        minor = re.search(rf"Minor{field}Version: (\d+)", headers)
+        version = (int(major.group(1)), int(minor.group(1))) if major and minor else None
+        check(version == (5, 1), f"{field} version is {version}, expected 5.01")
+    check("IMAGE_SUBSYSTEM_WINDOWS_GUI" in headers, "subsystem is not windows")
     entry = re.search(r"AddressOfEntryPoint: (0x[0-9A-Fa-f]+)", headers)
     check(entry is not None and int(entry.group(1), 16) != 0, "no entry point")
 
@@ -162,9 +169,27 @@ def check_pe(module, pdb, implib):
     with open(pdb, "rb") as file:
         check(file.read(32).startswith(b"Microsoft C/C++ MSF 7.00"), f"{pdb} is not a PDB")
 
-    library = run("llvm-nm", implib)
-    for _, name in expected_exports:
-        check(name in library, f"{implib} lacks {name}")
+    # The import library: each item imported by its decorated name; the data
+    # item as data, which a host reaches through its import address alone,
+    # with no code thunk that would make the data a call target.
+    members = {}
+    for block in readobj(implib).split("\nFile: ")[1:]:
+        if "Format: COFF-import-file" not in block:
+            continue
+        kind = re.search(r"^Type: (\w+)", block, re.M).group(1)
+        name_type = re.search(r"^Name type: (\w+)", block, re.M).group(1)
+        names = re.findall(r"^Symbol: (\S+)", block, re.M)
+        imported = [name for name in names if name.startswith("__imp_")]
+        if len(imported) != 1:
+            failures.append(f"{implib}: an import member with symbols {names}")
+            continue
+        members[imported[0][len("__imp_"):]] = (kind, name_type, sorted(names))
+    expected_members = {
+        name: ("data", "name", [f"__imp_{name}"]) if name == "?nmorvalen@@3HA" else
+              ("code", "name", sorted([name, f"__imp_{name}"]))
+        for _, name in expected_exports
+    }
+    check(members == expected_members, f"{implib} imports {members}, expected {expected_members}")
 
 
 def main():
