@@ -31,8 +31,15 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 
 namespace {
 std::atomic<std::uint64_t> allocations{0};
-// Set when a query allocated, so that the run fails.
-std::atomic<bool> query_allocated{false};
+// Set when a benchmark could not measure or a query allocated, so that the
+// run fails: a check that cannot load the module proves nothing.
+std::atomic<bool> run_failed{false};
+
+void fail(benchmark::State& state, const char* why)
+{
+    run_failed = true;
+    state.SkipWithError(why);
+}
 } // namespace
 
 extern "C" void* malloc(std::size_t size)
@@ -72,19 +79,28 @@ struct bench_file {
     std::string path;
     std::string label;
 
-    explicit bench_file(const std::string& directory) : path(directory + "/morvalen-bench-" + std::to_string(getpid()))
+    // A new file under a name no one else has, so that no planted link is
+    // followed.
+    explicit bench_file(const std::string& directory) : path(directory + "/morvalen-bench-XXXXXX")
     {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            close(fd);
+        const int fd = mkstemp(path.data());
+        if (fd < 0) {
+            path.clear();
+            return;
         }
+        close(fd);
         const timespec times[2] = {{1797903039, 0}, {0, UTIME_OMIT}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
         struct statfs fs {};
         statfs(path.c_str(), &fs);
         label = fs.f_type == 0x01021994 ? "tmpfs" : "disk";
     }
-    ~bench_file() { unlink(path.c_str()); }
+    ~bench_file()
+    {
+        if (!path.empty()) {
+            unlink(path.c_str());
+        }
+    }
     bench_file(const bench_file&) = delete;
     bench_file& operator=(const bench_file&) = delete;
 };
@@ -93,7 +109,7 @@ struct bench_file {
 __attribute__((noinline)) int direct_statx(const char* path, std::int64_t& seconds)
 {
     struct statx buffer;
-    const int result = statx(AT_FDCWD, path, 0, STATX_ATIME, &buffer);
+    const int result = statx(AT_FDCWD, path, AT_NO_AUTOMOUNT, STATX_ATIME, &buffer);
     seconds = buffer.stx_atime.tv_sec;
     return result;
 }
@@ -128,7 +144,11 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     const morvalen::host::module module(morvalen::host::default_module_path());
     const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
     if (query == nullptr) {
-        state.SkipWithError("the module or its query is missing");
+        fail(state, "the module or its query is missing");
+        return;
+    }
+    if (file->path.empty()) {
+        fail(state, "no scratch file could be made");
         return;
     }
     std::string path = file->path;
@@ -158,8 +178,7 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     state.counters["stat_ns"] = per_call(stat_total);
     state.counters["allocations_per_query"] = per_call(static_cast<double>(query_allocations));
     if (query_allocations != 0) {
-        query_allocated = true;
-        state.SkipWithError("the query allocated on the heap");
+        fail(state, "the query allocated on the heap");
     }
 }
 
@@ -178,7 +197,7 @@ bool load_and_unload(const std::string& path)
 void load_side_by_side(benchmark::State& state, const std::string& module, const std::string& empty)
 {
     if (!load_and_unload(module) || !load_and_unload(empty)) {
-        state.SkipWithError("the module or the empty library does not load");
+        fail(state, "the module or the empty library does not load");
         return;
     }
     double module_total = 0;
@@ -214,5 +233,5 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return query_allocated ? 1 : 0;
+    return run_failed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <random>
 #include <vector>
 
 #include "module_loader.h"
@@ -50,9 +51,13 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    const std::string file = argc > 1 ? argv[1] : "Z:\\dev\\shm\\morvalen-wine-bench";
-    HANDLE created =
-        CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A new file, never one that exists: a random name, made exclusively.
+    std::random_device source;
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%08x%08x", source(), source());
+    const std::string file =
+        (argc > 1 ? std::string(argv[1]) : std::string("Z:\\dev\\shm")) + "\\morvalen-wine-bench-" + suffix;
+    HANDLE created = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot create %s\n", file.c_str());
         return 1;

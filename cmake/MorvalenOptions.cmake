@@ -1,5 +1,7 @@
-# Options for every target of the project's own: warnings as errors, and the
-# sanitizer that the build was configured with, if any.
+# Options for every target of the project's own: warnings (as errors where
+# this is the top-level project), and the sanitizer that the build was
+# configured with, if any.
+option(MORVALEN_WERROR "Treat the project's warnings as errors" ${PROJECT_IS_TOP_LEVEL})
 set(MORVALEN_SANITIZE "" CACHE STRING
     "Sanitizer for the native build: address (with undefined), thread, fuzzer (clang: coverage for libFuzzer, with address and undefined), or empty")
 set_property(CACHE MORVALEN_SANITIZE PROPERTY STRINGS "" address thread fuzzer)
@@ -16,7 +18,11 @@ endif()
 
 function(morvalen_options target)
     target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Werror)
+        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow $<$<BOOL:${MORVALEN_WERROR}>:-Werror>)
+    # valgrind 3.19 cannot read the DWARF 5 that clang 14 writes by default.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
+    endif()
     if(morvalen_sanitizer_flags)
         target_compile_options(${target} PRIVATE ${morvalen_sanitizer_flags})
         target_link_options(${target} PRIVATE ${morvalen_sanitizer_flags})

@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Installs what building and testing every target needs, from Debian's archive.
+# Installs what a part of the project needs, from Debian's archive:
+#   setup.sh demo   what the native demo host needs: a compiler and CMake
+#   setup.sh        what building and testing every target needs
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
-native=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev
-        pkg-config valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev)
-windows=(lld-19 llvm g++-mingw-w64-i686 wine)
+demo=(cmake ninja-build g++)
+native=("${demo[@]}" clang libclang-rt-14-dev llvm libgtest-dev googletest libbenchmark-dev pkg-config
+        valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686)
+packaging=(debhelper lintian man-db help2man)
+windows=(lld-19 wine)
 windows_i386=(wine32:i386)
 
+case "${1:-all}" in
+    demo) wanted=("${demo[@]}") ;;
+    all) wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}") ;;
+    *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
+esac
+
 missing=()
-for p in "${native[@]}" "${windows[@]}" "${windows_i386[@]}"; do
+for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: missing packages (${missing[*]}); run this script as root" >&2
+    echo "setup: missing packages: ${missing[*]}" >&2
+    echo "setup: as root, run: bash $(realpath "$0") ${1:-all}" >&2
     exit 1
 fi
 
 echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

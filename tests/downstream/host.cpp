@@ -25,9 +25,15 @@ void expect(bool condition, const char* what)
 
 int main()
 {
-    const std::string file = "/dev/shm/morvalen-downstream-" + std::to_string(getpid());
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file under a name no one else has: a link planted under a
+    // name this host might use is never followed.
+    std::string file =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/morvalen-downstream-XXXXXX" : "/tmp/morvalen-downstream-XXXXXX";
+    const int fd = mkstemp(&file[0]);
     expect(fd >= 0, "the scratch file is made");
+    if (fd < 0) {
+        return 1;
+    }
     close(fd);
     // 2^32 + 2147483647 seconds: the low 32 bits are the divisor itself.
     const timespec times[2] = {{4294967296LL + 2147483647LL, 0}, {0, UTIME_OMIT}};

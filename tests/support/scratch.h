@@ -5,11 +5,13 @@
 #define MORVALEN_TEST_SCRATCH_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace morvalen::test {
 
-// A directory of its own for one test, removed with everything in it.
+// A directory of its own for one test, made under a name no one else has,
+// and removed with everything in it. Two suites may run at once.
 class scratch_dir {
 public:
     scratch_dir();
@@ -25,14 +27,16 @@ private:
     std::string root_;
 };
 
-// The platform's part of scratch_dir: where scratch directories go, and
-// what tells this process's apart from others'.
+// The platform's part of scratch_dir: where scratch directories go, and a
+// directory made there exclusively under `prefix` and a random suffix; it
+// throws when none can be made.
 std::string scratch_base();
-unsigned long process_id();
+std::string make_unique_directory(const std::string& base, const std::string& prefix);
 // Sets the access time alone; returns why not.
 std::string write_access_time(const std::string& path, std::int64_t seconds);
 
-// Each maker returns an empty string on success, or why it could not.
+// Each maker returns an empty string on success, or why it could not. Each
+// makes a new entry and refuses one that exists, a link included.
 std::string make_file(const std::string& path, std::uint64_t size = 0);
 std::string make_directory(const std::string& path);
 std::string make_fifo(const std::string& path);
@@ -50,6 +54,12 @@ bool read_access_time(const std::string& path, std::int64_t& seconds);
 // its own or that runtime is not loaded; false with `why` filled when the
 // runtime cannot read the file's status.
 bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why);
+
+// Runs `body` in a child process in which the kernel refuses statx with
+// `error`, as a sandbox's seccomp filter or an old kernel does, and returns
+// what `body` returned there, or -1 with `why` filled where the platform has
+// no such call or the child could not be set up.
+int in_child_refusing_statx(int error, const std::function<int()>& body, std::string& why);
 
 // The path separator of the platform.
 extern const char separator;

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 
 #include "filetime.h"
 
@@ -28,14 +31,29 @@ std::string scratch_base()
                                                                   : std::filesystem::temp_directory_path().string();
 }
 
-unsigned long process_id()
+std::string make_unique_directory(const std::string& base, const std::string& prefix)
 {
-    return GetCurrentProcessId();
+    // Process ids repeat across Wine prefixes, so the name is random, and a
+    // name someone else holds is never reused.
+    std::random_device source;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", source(), source());
+        std::string name = base;
+        name.append("\\").append(prefix).append(suffix);
+        if (CreateDirectoryA(name.c_str(), nullptr)) {
+            return name;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            throw std::runtime_error(last_error(("CreateDirectoryA in " + base).c_str()));
+        }
+    }
+    throw std::runtime_error("no unused scratch name in " + base);
 }
 
 std::string make_file(const std::string& path, std::uint64_t size)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return last_error("CreateFileA");
     }
@@ -109,6 +127,12 @@ bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::st
     }
     seconds = buff.st_atime;
     return true;
+}
+
+int in_child_refusing_statx(int /*error*/, const std::function<int()>& /*body*/, std::string& why)
+{
+    why = "this platform has no statx to refuse";
+    return -1;
 }
 
 std::string bound_runtime_path(std::string& why)
