@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the
-# native suite with its static checks and valgrind, the sanitizer builds, a
-# bounded fuzz run, the Windows suite under Wine, then the packages.
+# native suite with its static checks and valgrind, with g++ and with clang,
+# the sanitizer builds, a bounded fuzz run, the Windows suite under Wine
+# against two runtimes, then the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in native asan tsan fuzz win32; do
+for preset in native native-clang asan tsan fuzz win32; do
     echo "== $preset"
     cmake --workflow --preset "$preset"
 done

@@ -6,10 +6,22 @@
 set -euo pipefail
 deb="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
+
+# A morvalen package that someone else installed is theirs: it is neither
+# replaced nor removed.
+present="$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' 'morvalen*' 'libmorvalen*' 2>/dev/null |
+           awk '$2 == "installed" { print $1 }')"
+if [ -n "$present" ]; then
+    echo "check_deb: refusing: $present is installed already, and this check removes what it installs" >&2
+    exit 1
+fi
+
 work="$(mktemp -d)"
-trap 'apt-get purge -y -qq morvalen >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+installed=""
+trap '[ -z "$installed" ] || apt-get purge -y -qq $installed >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 export DEBIAN_FRONTEND=noninteractive
+installed=morvalen
 apt-get install -y -qq "$deb" >/dev/null
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
