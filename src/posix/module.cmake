@@ -10,8 +10,7 @@ set_target_properties(morvalen PROPERTIES
 morvalen_harden_shared_library(morvalen)
 target_link_options(morvalen PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/posix/exports.map")
 
-# The query and its file-status call become one function: one stack
-# protector check and no call between them.
+# The query and its file-status call are optimised together, across files.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     include(CheckIPOSupported)
     check_ipo_supported(RESULT morvalen_ipo LANGUAGES CXX)
