@@ -1,5 +1,5 @@
 # What `cmake --install` lays out for native hosts, relocatable to any
-# prefix, and the Debian package that CPack makes of it.
+# prefix. The Debian packages are made by debian/ from the same rules.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -28,23 +28,18 @@ install(FILES ${PROJECT_BINARY_DIR}/morvalen.pc
 
 install(TARGETS morvalen-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 
-if(NOT PROJECT_IS_TOP_LEVEL)
-    return()
+# The manual page: the text of --help, with the sections that only a manual
+# has kept beside it in morvalen-query.h2m.
+find_program(MORVALEN_HELP2MAN help2man)
+if(MORVALEN_HELP2MAN)
+    set(manpage ${PROJECT_BINARY_DIR}/morvalen-query.1)
+    add_custom_command(OUTPUT ${manpage}
+        COMMAND ${MORVALEN_HELP2MAN} --no-info --no-discard-stderr --section=1
+            --include=${PROJECT_SOURCE_DIR}/host/morvalen-query.h2m --output=${manpage} $<TARGET_FILE:morvalen-query>
+        DEPENDS morvalen-query ${PROJECT_SOURCE_DIR}/host/morvalen-query.h2m
+        COMMENT "Manual page of morvalen-query")
+    add_custom_target(morvalen_manpage ALL DEPENDS ${manpage})
+    install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+else()
+    message(STATUS "help2man not found (Debian package help2man): no manual page")
 endif()
-
-# The Debian package holds the module and what hosts build against; the
-# demo host stays in the install tree.
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME morvalen)
-set(CPACK_PACKAGE_VENDOR "morvalen developers")
-set(CPACK_PACKAGE_CONTACT "morvalen developers <maintainers@users.noreply.c-seed-cf5005f8.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_COMPONENTS_ALL runtime development)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
-include(CPack)

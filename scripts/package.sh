@@ -1,11 +1,35 @@
 #!/usr/bin/env bash
-# Makes the Debian package (build/package/package/*.deb) and the Windows SDK
-# zip (build/win32/package/morvalen-VERSION-win32.zip).
+# Makes the Debian packages (build/deb/*.deb: libmorvalen1, its -dbgsym,
+# libmorvalen-dev, morvalen-tools) with debhelper from a copy of the sources
+# under build/deb, checks them with lintian, and makes the Windows SDK zip
+# (build/win32/package/morvalen-VERSION-win32.zip).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake --workflow --preset package >/dev/null
+version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+changelog="$(dpkg-parsechangelog -l debian/changelog -S Version)"
+if [ "$version" != "$changelog" ]; then
+    echo "package: debian/changelog says $changelog, the project is $version" >&2
+    exit 1
+fi
+
+# dpkg-buildpackage writes beside the source tree, so the tree it builds is
+# a copy inside build/.
+out=build/deb
+rm -rf "$out"
+mkdir -p "$out/morvalen-$version"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z | xargs -0 cp --parents -t "$out/morvalen-$version"
+else
+    tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$out/morvalen-$version"
+fi
+(cd "$out/morvalen-$version" && dpkg-buildpackage -us -uc -b >../build.log 2>&1) || {
+    tail -40 "$out/build.log" >&2
+    exit 1
+}
+lintian --fail-on error,warning --display-level ">=warning" "$out"/morvalen_"$version"_*.changes
+
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 >/dev/null
 cpack --preset win32 >/dev/null
-ls build/package/package/*.deb build/win32/package/*.zip
+ls "$out"/*.deb build/win32/package/*.zip

@@ -15,7 +15,7 @@ done
 echo "== packages"
 bash scripts/package.sh
 if [ "$(id -u)" -eq 0 ]; then
-    bash tests/packaging/check_deb.sh build/package/package/morvalen_*.deb
+    bash tests/packaging/check_deb.sh build/deb
 else
     echo "skipped: installing the Debian package needs root"
 fi

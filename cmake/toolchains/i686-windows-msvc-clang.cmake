@@ -15,8 +15,9 @@ function(morvalen_lld_link_19_or_later result candidate)
         set(${result} FALSE PARENT_SCOPE)
     endif()
 endfunction()
-find_program(MORVALEN_LLD_LINK NAMES lld-link-19 lld-link PATHS /usr/lib/llvm-19/bin
-    VALIDATOR morvalen_lld_link_19_or_later)
+# clang runs the `lld-link` of the directory given with -B, so that is the
+# name looked for.
+find_program(MORVALEN_LLD_LINK NAMES lld-link PATHS /usr/lib/llvm-19/bin VALIDATOR morvalen_lld_link_19_or_later)
 if(NOT MORVALEN_LLD_LINK)
     message(FATAL_ERROR "no lld-link of version 19 or later: install the Debian package lld-19")
 endif()

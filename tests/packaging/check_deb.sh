@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian package on this machine, checks what dpkg says it
-# holds, builds a host with the flags pkg-config gives for it, runs that
-# host, and removes the package again. Needs root.
-#   check_deb.sh FILE.deb
+# Installs the Debian packages built in DIR on this machine, checks what
+# dpkg says they hold, builds hosts against /usr with pkg-config and with
+# find_package, runs the installed morvalen-query, renders its manual page,
+# and removes exactly what it installed. Needs root.
+#   check_deb.sh DIR
 set -euo pipefail
-deb="$(realpath "$1")"
+dir="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
+packages=(libmorvalen1 libmorvalen-dev morvalen-tools)
 
 # A morvalen package that someone else installed is theirs: it is neither
 # replaced nor removed.
-present="$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' 'morvalen*' 'libmorvalen*' 2>/dev/null |
-           awk '$2 == "installed" { print $1 }')"
+present="$({ dpkg-query -W -f='${Package} ${db:Status-Status}\n' 'morvalen*' 'libmorvalen*' 2>/dev/null || true; } |
+           awk '$2 == "installed" { print $1 }' | tr '\n' ' ')"
 if [ -n "$present" ]; then
-    echo "check_deb: refusing: $present is installed already, and this check removes what it installs" >&2
+    echo "check_deb: refusing: ${present}is installed already, and this check removes what it installs" >&2
     exit 1
 fi
 
@@ -21,27 +23,36 @@ installed=""
 trap '[ -z "$installed" ] || apt-get purge -y -qq $installed >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 
 export DEBIAN_FRONTEND=noninteractive
-installed=morvalen
-apt-get install -y -qq "$deb" >/dev/null
+installed="${packages[*]}"
+apt-get install -y -qq "$dir"/libmorvalen-dev_*.deb "$dir"/morvalen-tools_*.deb "$dir"/libmorvalen1_*.deb >/dev/null
 
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
-expected="/usr/include/morvalen.h
+failures=0
+expect_files() {
+    local package="$1" expected="$2" listed
+    listed="$(dpkg -L "$package" | while read -r path; do [ -d "$path" ] || echo "$path"; done | sort)"
+    if [ "$listed" != "$expected" ]; then
+        echo "FAIL: dpkg -L $package lists"; echo "$listed"; echo "expected"; echo "$expected"
+        failures=$((failures + 1))
+    fi
+}
+expect_files libmorvalen1 "/usr/lib/$multiarch/libmorvalen.so.1
+/usr/lib/$multiarch/libmorvalen.so.1.0.0
+/usr/share/doc/libmorvalen1/changelog.gz
+/usr/share/doc/libmorvalen1/copyright"
+expect_files libmorvalen-dev "/usr/include/morvalen.h
 /usr/lib/$multiarch/cmake/morvalen/morvalenConfig.cmake
 /usr/lib/$multiarch/cmake/morvalen/morvalenConfigVersion.cmake
-/usr/lib/$multiarch/cmake/morvalen/morvalenTargets-release.cmake
+/usr/lib/$multiarch/cmake/morvalen/morvalenTargets-none.cmake
 /usr/lib/$multiarch/cmake/morvalen/morvalenTargets.cmake
 /usr/lib/$multiarch/libmorvalen.so
-/usr/lib/$multiarch/libmorvalen.so.1
-/usr/lib/$multiarch/libmorvalen.so.1.0.0
-/usr/lib/$multiarch/pkgconfig/morvalen.pc"
-listed="$(dpkg -L morvalen | while read -r path; do [ -d "$path" ] || echo "$path"; done | sort)"
-if [ "$listed" != "$expected" ]; then
-    echo "FAIL: dpkg -L morvalen lists"
-    echo "$listed"
-    echo "expected"
-    echo "$expected"
-    exit 1
-fi
+/usr/lib/$multiarch/pkgconfig/morvalen.pc
+/usr/share/doc/libmorvalen-dev/changelog.gz
+/usr/share/doc/libmorvalen-dev/copyright"
+expect_files morvalen-tools "/usr/bin/morvalen-query
+/usr/share/doc/morvalen-tools/changelog.gz
+/usr/share/doc/morvalen-tools/copyright
+/usr/share/man/man1/morvalen-query.1.gz"
 
 # Built against the system's copy, found where hosts look for it.
 g++ -std=c++11 "$here/../downstream/host.cpp" $(pkg-config --cflags --libs morvalen) -o "$work/host"
@@ -49,4 +60,15 @@ g++ -std=c++11 "$here/../downstream/host.cpp" $(pkg-config --cflags --libs morva
 cmake -S "$here/../downstream/find_package" -B "$work/find_package" >/dev/null
 cmake --build "$work/find_package" >/dev/null
 "$work/find_package/downstream_host"
-echo "packaging: 3 passed, 0 failed"
+
+# The installed tool finds the installed library.
+touch "$work/accessed"
+output="$(morvalen-query "$work/accessed")"
+echo "$output"
+[[ "$output" == *"status 0, quotient"* ]] || { echo "FAIL: morvalen-query"; failures=$((failures + 1)); }
+rendered="$(man -l /usr/share/man/man1/morvalen-query.1.gz 2>&1 | col -b)"
+[[ "$rendered" == *"EXIT STATUS"* && "$rendered" == *"--module FILE"* ]] ||
+    { echo "FAIL: the manual page does not render"; failures=$((failures + 1)); }
+
+echo "packaging: $((6 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
