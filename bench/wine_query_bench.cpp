@@ -1,6 +1,8 @@
-// Under Wine: the Windows module's query against a direct call of the
-// runtime's _stat64i32 that the module imports, on the same file, in one
-// run. Blocks of each alternate, and the medians are compared.
+// Under Wine: the Windows module's query against a direct call of what the
+// module imports, on the same file, in one run: the stand-in runtime's
+// _stat64i32 for the reference build, the system's GetFileAttributesExA for
+// the runtime-free one. Blocks of each alternate, and the medians are
+// compared.
 #include <windows.h>
 
 #include <algorithm>
@@ -70,32 +72,44 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
-    // The runtime that the loader bound the module to through its manifest.
+    if (query == nullptr) {
+        std::fprintf(stderr, "the module exports no query\n");
+        return 1;
+    }
+    // The runtime that the loader bound the module to through its manifest,
+    // if the module has one.
     HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
     const auto runtime_stat =
         runtime != nullptr
             ? reinterpret_cast<runtime_stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")))
             : nullptr;
-    if (query == nullptr || runtime_stat == nullptr) {
-        std::fprintf(stderr, "the query or the runtime's _stat64i32 is missing\n");
+    if (runtime != nullptr && runtime_stat == nullptr) {
+        std::fprintf(stderr, "the bound runtime exports no _stat64i32\n");
         return 1;
     }
 
     std::string path = file;
     TD1 record{};
     alignas(8) unsigned char buffer[48];
+    WIN32_FILE_ATTRIBUTE_DATA data{};
     std::vector<double> via_module;
     std::vector<double> direct;
     for (int round = 0; round < rounds; ++round) {
         via_module.push_back(block_ns_per_call([&] { query(path.data(), &record); }));
-        direct.push_back(block_ns_per_call([&] { runtime_stat(path.c_str(), buffer); }));
+        if (runtime_stat != nullptr) {
+            direct.push_back(block_ns_per_call([&] { runtime_stat(path.c_str(), buffer); }));
+        } else {
+            direct.push_back(
+                block_ns_per_call([&] { GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data); }));
+        }
     }
     DeleteFileA(file.c_str());
 
     const double module_ns = median(via_module);
     const double direct_ns = median(direct);
     std::printf("wine query:  %.0f ns per call\n", module_ns);
-    std::printf("wine direct: %.0f ns per call (_stat64i32 of the stand-in runtime)\n", direct_ns);
+    std::printf("wine direct: %.0f ns per call (%s)\n", direct_ns,
+                runtime_stat != nullptr ? "_stat64i32 of the stand-in runtime" : "GetFileAttributesExA");
     std::printf("wine ratio query/direct: %.3f\n", module_ns / direct_ns);
     return 0;
 }

@@ -1,12 +1,17 @@
-# What `cmake --install` of the Windows build lays out for hosts that use the
-# platform's own compiler, and the zip that CPack makes of it.
-install(FILES ${MORVALEN_MODULE_DLL} ${MORVALEN_MODULE_PDB} DESTINATION bin)
-install(FILES ${MORVALEN_MODULE_IMPLIB} DESTINATION lib)
+# What `cmake --install` of a Windows build lays out for hosts that use the
+# platform's own compiler, and the zip that CPack makes of it: the reference
+# build in bin/ and lib/, the runtime-free build in runtime-free/, so that a
+# user picks one by folder.
+install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.dll ${MORVALEN_REFERENCE_DIR}/morvalen.pdb DESTINATION bin)
+install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.lib DESTINATION lib)
+install(FILES ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.pdb
+    DESTINATION runtime-free/bin)
+install(FILES ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.lib DESTINATION runtime-free/lib)
 install(FILES ${PROJECT_SOURCE_DIR}/include/morvalen.h DESTINATION include)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME morvalen)
-set(CPACK_PACKAGE_FILE_NAME "morvalen-${PROJECT_VERSION}-win32")
+set(CPACK_PACKAGE_FILE_NAME "${MORVALEN_PACKAGE_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

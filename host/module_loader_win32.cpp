@@ -6,13 +6,25 @@
 
 namespace morvalen::host {
 
-// The platform compiler's names, as its hosts resolve them.
+// The platform compiler's names, as its hosts resolve them; x64 names mark
+// pointers and references as 64-bit (E) and drop thiscall.
+#if defined(__x86_64__) || defined(_M_X64)
+const decorated_symbols symbols = {
+    "??0Cmorvalen@@QEAA@XZ",
+    "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z",
+    "?fnmorvalen@@YAHPEADPEAUTD1@@@Z",
+    "?nmorvalen@@3HA",
+};
+#define MORVALEN_RUNTIME_ARCHITECTURE "amd64"
+#else
 const decorated_symbols symbols = {
     "??0Cmorvalen@@QAE@XZ",
     "??4Cmorvalen@@QAEAAV0@ABV0@@Z",
     "?fnmorvalen@@YAHPADPAUTD1@@@Z",
     "?nmorvalen@@3HA",
 };
+#define MORVALEN_RUNTIME_ARCHITECTURE "x86"
+#endif
 
 const bool has_ordinals = true;
 
@@ -54,8 +66,9 @@ module::module(const std::string& path)
         // names is missing; Wine says 126, as for any missing dependency.
         const bool exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
         if (code == ERROR_SXS_CANT_GEN_ACTCTX || (code == ERROR_MOD_NOT_FOUND && exists)) {
-            error_ += "; the module needs the runtime assembly Microsoft.VC80.DebugCRT 8.0.50727.762 (x86), "
-                      "which is not installed";
+            error_ += "; the module needs the runtime assembly Microsoft.VC80.DebugCRT 8.0.50727.762 "
+                      "(" MORVALEN_RUNTIME_ARCHITECTURE "), which is not installed; the runtime-free build of "
+                      "morvalen.dll needs nothing but the system";
         }
     }
 }

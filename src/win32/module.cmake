@@ -1,26 +1,47 @@
-# morvalen.dll for 32-bit Windows: freestanding, its own entry point, the
-# export table in morvalen.def, and one import, the runtime's _stat64i32.
+# morvalen.dll for Windows: freestanding, its own entry point, the export
+# table in the architecture's morvalen.def, and one import. The flavour
+# decides which: the platform runtime's _stat64i32 (msvcr80d), bound by a
+# manifest, or the system's GetFileAttributesExA (none). What the
+# architecture changes is in x86/ and x64/.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(architecture x64)
+else()
+    set(architecture x86)
+endif()
+set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${architecture})
+include(${platform_dir}/platform.cmake)
+
+if(MORVALEN_WINDOWS_RUNTIME STREQUAL "msvcr80d")
+    set(file_status win32/file_status_msvcr80d.cpp)
+    set(import_def ${CMAKE_CURRENT_SOURCE_DIR}/win32/msvcr80d.def)
+    set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/msvcr80d.lib)
+else()
+    set(file_status win32/file_status_kernel32.cpp)
+    set(import_def ${platform_dir}/kernel32.def)
+    set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/kernel32.lib)
+endif()
+
 target_sources(morvalen PRIVATE
-    win32/file_status.cpp
+    ${file_status}
     win32/entry.cpp
-    win32/morvalen.def)
+    ${platform_dir}/morvalen.def)
 target_include_directories(morvalen SYSTEM PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win32/freestanding)
 target_compile_options(morvalen PRIVATE
-    -ffreestanding -nostdinc++
+    -ffreestanding -nostdinc++ ${MORVALEN_PLATFORM_COMPILE_OPTIONS}
     # CodeView debug information for the PDB beside the module.
     -g -gcodeview)
 
-# The runtime's import library, made from our own list of what it exports.
-set(runtime_implib ${CMAKE_CURRENT_BINARY_DIR}/msvcr80d.lib)
-add_custom_command(OUTPUT ${runtime_implib}
-    COMMAND ${MORVALEN_DLLTOOL} -m i386 -d ${CMAKE_CURRENT_SOURCE_DIR}/win32/msvcr80d.def -l ${runtime_implib}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/win32/msvcr80d.def
-    COMMENT "Import library for MSVCR80D.dll")
-add_custom_target(morvalen_runtime_implib DEPENDS ${runtime_implib})
-add_dependencies(morvalen morvalen_runtime_implib)
-target_link_libraries(morvalen PRIVATE ${runtime_implib})
+# The import library of the one DLL imported from, made from our own list
+# of what it exports.
+get_filename_component(import_name ${import_def} NAME_WE)
+add_custom_command(OUTPUT ${import_lib}
+    COMMAND ${MORVALEN_DLLTOOL} -m ${MORVALEN_DLLTOOL_MACHINE} ${MORVALEN_DLLTOOL_OPTIONS} -d ${import_def} -l ${import_lib}
+    DEPENDS ${import_def}
+    COMMENT "Import library for ${import_name}.dll")
+add_custom_target(morvalen_import_lib DEPENDS ${import_lib})
+add_dependencies(morvalen morvalen_import_lib)
+target_link_libraries(morvalen PRIVATE ${import_lib})
 
-set(runtime_assembly "type='win32' name='Microsoft.VC80.DebugCRT' version='8.0.50727.762' processorArchitecture='x86' publicKeyToken='1fc8b3b9a1e18e3b'")
 target_link_options(morvalen PRIVATE
     -nostdlib
     "LINKER:/nodefaultlib"
@@ -30,14 +51,24 @@ target_link_options(morvalen PRIVATE
     "LINKER:/Brepro"
     "LINKER:/dynamicbase"
     "LINKER:/nxcompat"
+    ${MORVALEN_PLATFORM_LINK_OPTIONS}
     # Hosts of the runtime's own era check the version a module asks for,
     # and refuse 6.0.
-    "SHELL:-Xlinker /subsystem:windows,5.01"
+    "SHELL:-Xlinker /subsystem:windows,${MORVALEN_SUBSYSTEM_VERSION}")
+if(MORVALEN_WINDOWS_RUNTIME STREQUAL "msvcr80d")
     # The manifest, the module's one resource, binds it to the runtime it
     # imports from; a DLL's manifest is resource 2.
-    "LINKER:/manifest:embed"
-    "LINKER:/manifestuac:no"
-    "LINKER:/manifestdependency:${runtime_assembly}")
+    set(runtime_assembly "type='win32' name='Microsoft.VC80.DebugCRT' version='8.0.50727.762' processorArchitecture='${MORVALEN_MANIFEST_ARCHITECTURE}' publicKeyToken='1fc8b3b9a1e18e3b'")
+    target_link_options(morvalen PRIVATE
+        "LINKER:/manifest:embed"
+        "LINKER:/manifestuac:no"
+        "LINKER:/manifestdependency:${runtime_assembly}")
+else()
+    # Nothing to bind: no manifest, and no resource at all. CMake's link rule
+    # asks for an embedded manifest after the link options; the libraries
+    # come after that, so this is a library item.
+    target_link_libraries(morvalen PRIVATE -Wl,/manifest:no)
+endif()
 set_target_properties(morvalen PROPERTIES
     PREFIX ""
     PDB_NAME morvalen)

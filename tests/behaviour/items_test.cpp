@@ -168,16 +168,21 @@ TEST_F(ItemsTest, ThreadsStartingAndStoppingChangeNothing)
     EXPECT_EQ(guarded.record.remainder, 42);
 }
 
-TEST_F(ItemsTest, RuntimeIsBoundThroughTheModulesManifest)
+TEST_F(ItemsTest, RuntimeIsBoundThroughTheModulesManifestOrNotAtAll)
 {
     // Only the side-by-side assembly that the manifest names holds the
-    // runtime; nothing else on the search path does.
+    // runtime; nothing else on the search path does. The runtime-free
+    // module brings no runtime into the process.
     std::string why;
     const std::string runtime = bound_runtime_path(why);
     if (!why.empty()) {
         GTEST_SKIP() << why;
     }
-    EXPECT_NE(runtime.find("\\Microsoft.VC80.DebugCRT\\"), std::string::npos) << runtime;
+    if (module_binds_runtime) {
+        EXPECT_NE(runtime.find("\\Microsoft.VC80.DebugCRT\\"), std::string::npos) << runtime;
+    } else {
+        EXPECT_EQ(runtime, "(not loaded)");
+    }
 }
 
 TEST_F(ItemsTest, EntryCallbackSucceedsForEveryReasonAndDoesNothing)

@@ -3,7 +3,11 @@
 its interface: what it exports, what it imports, how it is hardened.
 
     check_module.py elf libmorvalen.so
-    check_module.py pe morvalen.dll morvalen.pdb morvalen.lib
+    check_module.py pe x86|x64 msvcr80d|none morvalen.dll morvalen.pdb morvalen.lib
+
+For a Windows module: its architecture, and the flavour, which says what it
+imports: the platform runtime's _stat64i32, bound by manifest (msvcr80d), or
+the system's GetFileAttributesExA and no manifest (none).
 """
 import re
 import subprocess
@@ -86,33 +90,103 @@ def readobj(module, *options):
     return run("llvm-readobj", *options, module)
 
 
-def check_pe(module, pdb, implib):
-    expected_exports = [
-        (1, "??0Cmorvalen@@QAE@XZ"),
-        (2, "??4Cmorvalen@@QAEAAV0@ABV0@@Z"),
-        (3, "?fnmorvalen@@YAHPADPAUTD1@@@Z"),
-        (4, "?nmorvalen@@3HA"),
-    ]
+# What the platform's conventions make different on each architecture. The
+# x64 names mark pointers and references as 64-bit (E) and have no thiscall;
+# the oldest x64 system of the runtime's era is 5.02.
+ARCHITECTURES = {
+    "x86": {
+        "machine": "IMAGE_FILE_MACHINE_I386",
+        "exports": ["??0Cmorvalen@@QAE@XZ", "??4Cmorvalen@@QAEAAV0@ABV0@@Z", "?fnmorvalen@@YAHPADPAUTD1@@@Z",
+                    "?nmorvalen@@3HA"],
+        "version": (5, 1),
+        "objdump": "i686-w64-mingw32-objdump",
+        "manifest": "x86",
+        "sections": set(),
+    },
+    "x64": {
+        "machine": "IMAGE_FILE_MACHINE_AMD64",
+        "exports": ["??0Cmorvalen@@QEAA@XZ", "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z", "?fnmorvalen@@YAHPEADPEAUTD1@@@Z",
+                    "?nmorvalen@@3HA"],
+        "version": (5, 2),
+        "objdump": "x86_64-w64-mingw32-objdump",
+        "manifest": "amd64",
+        "sections": {".pdata"},
+    },
+}
+
+# What each flavour imports, and nothing else.
+IMPORTS = {
+    "msvcr80d": ("MSVCR80D.dll", "_stat64i32"),
+    "none": ("kernel32.dll", "GetFileAttributesExA"),
+}
+
+
+def check_unwind_data(module):
+    """On x64 the system unwinds a stack through the function table alone:
+    every instruction that moves the stack pointer or calls must lie in a
+    function that has an entry. Leaf code that does neither needs none."""
+    ranges = [(int(start, 16), int(end, 16)) for start, end in re.findall(
+        r"StartAddress: \((0x[0-9A-Fa-f]+)\)\s+EndAddress: \((0x[0-9A-Fa-f]+)\)", readobj(module, "--unwind"))]
+    # The loader finds the table through the exception directory.
+    size = re.search(r"ExceptionTableSize: (0x[0-9A-Fa-f]+)", readobj(module, "--file-headers"))
+    check(ranges and size is not None and int(size.group(1), 16) == 12 * len(ranges),
+          "no unwind data in the exception directory")
+    listing = run("llvm-objdump", "-d", "--no-show-raw-insn", module)
+    for address, instruction in re.findall(r"^\s*([0-9a-f]+):\s+(.*)$", listing, re.M):
+        moves_stack = re.match(r"(push|pop|call|enter|leave)", instruction) or re.search(r",\s*%rsp$", instruction)
+        if moves_stack and not any(start <= int(address, 16) < end for start, end in ranges):
+            failures.append(f"no unwind data for {instruction.strip()} at 0x{address}")
+
+
+def check_manifest(module, architecture):
+    """The manifest is the module's one resource, and binds it to the
+    runtime it imports from, for its own architecture."""
+    resources = readobj(module, "--coff-resources")
+    total = re.search(r"Total Number of Resources: (\d+)", resources)
+    check(total is not None and total.group(1) == "1", "more than one resource")
+    check(re.search(r"Type: MANIFEST \(ID 24\)", resources) and re.search(r"Name: \(ID 2\)", resources),
+          "the resource is not manifest 2")
+    manifest = bytes.fromhex("".join(re.findall(r"^\s+[0-9A-F]{4}: ((?:[0-9A-F]+ ?)+)\s+\|", resources, re.M)).replace(" ", ""))
+    namespace = {"asm": "urn:schemas-microsoft-com:asm.v1"}
+    identities = ElementTree.fromstring(manifest).findall(".//asm:dependentAssembly/asm:assemblyIdentity", namespace)
+    check([identity.attrib for identity in identities] == [{
+        "type": "win32",
+        "name": "Microsoft.VC80.DebugCRT",
+        "version": "8.0.50727.762",
+        "processorArchitecture": architecture,
+        "publicKeyToken": "1fc8b3b9a1e18e3b",
+    }], f"manifest depends on {[identity.attrib for identity in identities]}")
+
+
+def check_pe(arch, runtime, module, pdb, implib):
+    platform = ARCHITECTURES[arch]
+    expected_exports = list(enumerate(platform["exports"], start=1))
 
     headers = readobj(module, "--file-headers")
-    check("IMAGE_FILE_MACHINE_I386" in headers, "not an x86 image")
+    check(platform["machine"] in headers, f"not an {arch} image")
     check("IMAGE_FILE_DLL" in headers, "not a DLL")
-    for flag in ("IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"):
+    flags = ["IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"]
+    if arch == "x64":
+        flags.append("IMAGE_DLL_CHARACTERISTICS_HIGH_ENTROPY_VA")
+        check_unwind_data(module)
+    else:
+        check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or
+              "SEHandlerTable" in readobj(module, "--coff-load-config"),
+              "neither SAFESEH nor free of exception handlers")
+    for flag in flags:
         check(flag in headers, f"{flag} not set")
-    check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or "SEHandlerTable" in readobj(module, "--coff-load-config"),
-          "neither SAFESEH nor free of exception handlers")
     # Hosts of the runtime's era refuse a module that asks for 6.0.
     for field in ("OperatingSystem", "Subsystem"):
         major = re.search(rf"Major{field}Version: (\d+)", headers)
         minor = re.search(rf"Minor{field}Version: (\d+)", headers)
         version = (int(major.group(1)), int(minor.group(1))) if major and minor else None
-        check(version == (5, 1), f"{field} version is {version}, expected 5.01")
+        check(version == platform["version"], f"{field} version is {version}, expected {platform['version']}")
     check("IMAGE_SUBSYSTEM_WINDOWS_GUI" in headers, "subsystem is not windows")
     entry = re.search(r"AddressOfEntryPoint: (0x[0-9A-Fa-f]+)", headers)
     check(entry is not None and int(entry.group(1), 16) != 0, "no entry point")
 
     # The export directory, as an independent reader sees it.
-    directory = run("i686-w64-mingw32-objdump", "-p", module)
+    directory = run(platform["objdump"], "-p", module)
     check(re.search(r"^Name\s+\S+\s+morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
     check(re.search(r"^Ordinal Base\s+1$", directory, re.M), "ordinal base is not 1")
     check(re.search(r"Export Address Table\s+0+4$", directory, re.M), "export address table does not hold 4 entries")
@@ -131,8 +205,9 @@ def check_pe(module, pdb, implib):
     imports = readobj(module, "--coff-imports")
     libraries = re.findall(r"^\s+Name: (.*)$", imports, re.M)
     symbols = re.findall(r"Symbol: (\S+)", imports)
-    check(libraries == ["MSVCR80D.dll"], f"imports from {libraries}, expected MSVCR80D.dll alone")
-    check(symbols == ["_stat64i32"], f"imports {symbols}, expected _stat64i32 alone")
+    library, symbol = IMPORTS[runtime]
+    check(libraries == [library], f"imports from {libraries}, expected {library} alone")
+    check(symbols == [symbol], f"imports {symbols}, expected {symbol} alone")
     check("DelayImport" not in imports, "delay imports")
 
     # The data item lives in a section that cannot execute.
@@ -140,28 +215,21 @@ def check_pe(module, pdb, implib):
     # No .CRT initialiser tables and no .tls callbacks: nothing of the
     # module's own runs at load or unload but its entry point.
     names = set(re.findall(r"^\s+Name: (\.\w+)", sections, re.M))
-    check(names <= {".text", ".rdata", ".data", ".bss", ".rsrc", ".reloc"}, f"unexpected sections {sorted(names)}")
+    allowed = {".text", ".rdata", ".data", ".bss", ".reloc"} | platform["sections"]
+    if runtime == "msvcr80d":
+        allowed.add(".rsrc")
+    check(names <= allowed, f"unexpected sections {sorted(names)}")
     for block in re.findall(r"Section \{(.*?)\n  \}", sections, re.S):
         address = int(re.search(r"VirtualAddress: (0x[0-9A-Fa-f]+)", block).group(1), 16)
         size = int(re.search(r"VirtualSize: (0x[0-9A-Fa-f]+)", block).group(1), 16)
         if data_rva is not None and address <= data_rva < address + size:
             check("IMAGE_SCN_MEM_EXECUTE" not in block, "the data item is in an executable section")
 
-    resources = readobj(module, "--coff-resources")
-    total = re.search(r"Total Number of Resources: (\d+)", resources)
-    check(total is not None and total.group(1) == "1", "more than one resource")
-    check(re.search(r"Type: MANIFEST \(ID 24\)", resources) and re.search(r"Name: \(ID 2\)", resources),
-          "the resource is not manifest 2")
-    manifest = bytes.fromhex("".join(re.findall(r"^\s+[0-9A-F]{4}: ((?:[0-9A-F]+ ?)+)\s+\|", resources, re.M)).replace(" ", ""))
-    namespace = {"asm": "urn:schemas-microsoft-com:asm.v1"}
-    identities = ElementTree.fromstring(manifest).findall(".//asm:dependentAssembly/asm:assemblyIdentity", namespace)
-    check([identity.attrib for identity in identities] == [{
-        "type": "win32",
-        "name": "Microsoft.VC80.DebugCRT",
-        "version": "8.0.50727.762",
-        "processorArchitecture": "x86",
-        "publicKeyToken": "1fc8b3b9a1e18e3b",
-    }], f"manifest depends on {[identity.attrib for identity in identities]}")
+    if runtime == "msvcr80d":
+        check_manifest(module, platform["manifest"])
+    else:
+        # Nothing to bind, so no manifest: no resource at all.
+        check(".rsrc" not in names, "has resources, a manifest among them")
 
     debug = readobj(module, "--coff-debug-directory")
     check("Type: CodeView" in debug, "no CodeView debug entry")
@@ -195,7 +263,7 @@ def check_pe(module, pdb, implib):
 def main():
     if len(sys.argv) >= 3 and sys.argv[1] == "elf":
         check_elf(sys.argv[2])
-    elif len(sys.argv) == 5 and sys.argv[1] == "pe":
+    elif len(sys.argv) == 7 and sys.argv[1] == "pe" and sys.argv[2] in ARCHITECTURES and sys.argv[3] in IMPORTS:
         check_pe(*sys.argv[2:])
     else:
         sys.exit(__doc__)

@@ -3,7 +3,9 @@
 expects it to fail on each with the fault's own message: a check whose
 failure is lost on the way shows here.
 
-    doctored_module.py CHECK morvalen.dll morvalen.pdb morvalen.lib morvalen.def DLLTOOL MACHINE
+    doctored_module.py CHECK ARCH RUNTIME morvalen.dll morvalen.pdb morvalen.lib morvalen.def DLLTOOL MACHINE
+
+ARCH and RUNTIME are those of the build, as the check takes them.
 """
 import shutil
 import struct
@@ -18,21 +20,40 @@ def replace_once(data, old, new):
     return data.replace(old, new)
 
 
+MANIFEST_ARCHITECTURE = {"x86": b"x86", "x64": b"amd64"}
+IMPORTED = {"msvcr80d": b"_stat64i32", "none": b"GetFileAttributesExA"}
+
+
+def optional_header(data):
+    return struct.unpack_from("<I", data, 0x3C)[0] + 4 + 20
+
+
 def manifest_any_architecture(files):
     data = files["dll"].read_bytes()
-    files["dll"].write_bytes(replace_once(data, b"processorArchitecture='x86'", b"processorArchitecture='*'  "))
+    own = MANIFEST_ARCHITECTURE[files["arch"]]
+    anything = b"*".ljust(len(own))
+    files["dll"].write_bytes(replace_once(data, b"processorArchitecture='" + own + b"'",
+                                          b"processorArchitecture='" + anything + b"'"))
 
 
 def asks_for_windows_6(files):
     data = bytearray(files["dll"].read_bytes())
-    optional = struct.unpack_from("<I", data, 0x3C)[0] + 4 + 20
-    struct.pack_into("<HH", data, optional + 40, 6, 0)
+    struct.pack_into("<HH", data, optional_header(data) + 40, 6, 0)
     files["dll"].write_bytes(bytes(data))
 
 
 def imports_another_function(files):
     data = files["dll"].read_bytes()
-    files["dll"].write_bytes(replace_once(data, b"_stat64i32\0", b"_stat64i33\0"))
+    name = IMPORTED[files["runtime"]]
+    files["dll"].write_bytes(replace_once(data, name + b"\0", name[:-1] + b"_\0"))
+
+
+def lost_unwind_data(files):
+    # The exception directory, the fourth of the PE32+ optional header's
+    # data directories, emptied.
+    data = bytearray(files["dll"].read_bytes())
+    struct.pack_into("<II", data, optional_header(data) + 112 + 3 * 8, 0, 0)
+    files["dll"].write_bytes(bytes(data))
 
 
 def import_library_lost_data_mark(files):
@@ -46,30 +67,39 @@ def pdb_is_not_a_pdb(files):
     files["pdb"].write_bytes(b"not a program database\n")
 
 
-faults = [
-    ("manifest binds any architecture", manifest_any_architecture, "manifest depends on"),
-    ("asks for Windows 6.0", asks_for_windows_6, "OperatingSystem version is (6, 0)"),
-    ("imports another runtime function", imports_another_function, "imports ['_stat64i33']"),
-    ("import library lost the data mark", import_library_lost_data_mark, "morvalen.lib imports"),
-    ("PDB is not a PDB", pdb_is_not_a_pdb, "is not a PDB"),
-]
+def faults(arch, runtime):
+    """Each fault that the build's architecture and flavour can show."""
+    found = [
+        ("asks for Windows 6.0", asks_for_windows_6, "OperatingSystem version is (6, 0)"),
+        ("imports another function", imports_another_function,
+         f"imports ['{IMPORTED[runtime][:-1].decode()}_']"),
+        ("import library lost the data mark", import_library_lost_data_mark, "morvalen.lib imports"),
+        ("PDB is not a PDB", pdb_is_not_a_pdb, "is not a PDB"),
+    ]
+    if runtime == "msvcr80d":
+        found.append(("manifest binds any architecture", manifest_any_architecture, "manifest depends on"))
+    if arch == "x64":
+        found.append(("lost its unwind data", lost_unwind_data, "no unwind data in the exception directory"))
+    return found
 
 
 def main():
-    if len(sys.argv) != 8:
+    if len(sys.argv) != 10:
         sys.exit(__doc__)
-    check, dll, pdb, lib, definition, dlltool, machine = sys.argv[1:]
+    check, arch, runtime, dll, pdb, lib, definition, dlltool, machine = sys.argv[1:]
+    cases = [("sound build", None, None)] + faults(arch, runtime)
     failed = 0
-    for name, doctor, expected in [("sound build", None, None)] + faults:
+    for name, doctor, expected in cases:
         with tempfile.TemporaryDirectory(prefix="morvalen-doctored-") as work:
             work = Path(work)
-            files = {"dir": work, "def": Path(definition), "dlltool": dlltool, "machine": machine}
+            files = {"dir": work, "def": Path(definition), "dlltool": dlltool, "machine": machine, "arch": arch,
+                     "runtime": runtime}
             for key, source in (("dll", dll), ("pdb", pdb), ("lib", lib)):
                 files[key] = work / Path(source).name
                 shutil.copyfile(source, files[key])
             if doctor:
                 doctor(files)
-            result = subprocess.run([sys.executable, check, "pe", files["dll"], files["pdb"], files["lib"]],
+            result = subprocess.run([sys.executable, check, "pe", arch, runtime, files["dll"], files["pdb"], files["lib"]],
                                     capture_output=True, text=True)
             if doctor is None:
                 caught = result.returncode == 0
@@ -80,7 +110,7 @@ def main():
             if not caught:
                 print(result.stdout + result.stderr)
                 failed += 1
-    print(f"{len(faults) + 1 - failed} passed, {failed} failed")
+    print(f"{len(cases) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

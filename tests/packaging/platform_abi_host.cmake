@@ -1,17 +1,26 @@
 # Installs the Windows build BUILD under WORK/prefix, builds the platform-ABI
-# host against the installed header and import library with the module's
-# toolchain, and runs it under Wine beside the installed DLL, with the
-# runtime assembly RUNTIME playing the part of the one Windows provides.
-#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DRUN=... -DPREFIX=... -DRUNTIME=... -P platform_abi_host.cmake
+# host against the installed header and the import library of one flavour
+# (FLAVOUR: the folder it is installed under, empty for the reference build)
+# with the module's toolchain, and runs it under Wine beside that flavour's
+# DLL. For the reference build, the runtime assembly RUNTIME plays the part
+# of the one Windows provides; the runtime-free build gets none.
+#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DRUN=... -DPREFIX=... [-DFLAVOUR=...] [-DRUNTIME=...]
+#       -P platform_abi_host.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(installed "${WORK}/prefix")
+if(FLAVOUR)
+    set(flavour "${installed}/${FLAVOUR}")
+else()
+    set(flavour "${installed}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${installed}" OUTPUT_QUIET
     COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/host" -G Ninja
         "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=Release "-DMORVALEN_PREFIX=${installed}"
+        "-DMORVALEN_LIBDIR=${flavour}/lib"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/host" COMMAND_ERROR_IS_FATAL ANY)
-file(COPY "${WORK}/host/platform_abi_host.exe" "${RUNTIME}" DESTINATION "${installed}/bin")
+file(COPY "${WORK}/host/platform_abi_host.exe" ${RUNTIME} DESTINATION "${flavour}/bin")
 
 # 1797903039 s: 2026-12-22 01:30:39 UTC, which every runtime holds.
 set(file "${WORK}/accessed")
@@ -19,7 +28,7 @@ file(WRITE "${file}" "")
 execute_process(COMMAND touch -a -d @1797903039 "${file}" COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "/" "\\" windows_file "Z:${file}")
 set(ENV{MORVALEN_FILE} "${windows_file}")
-execute_process(COMMAND "${RUN}" "${PREFIX}" "${installed}/bin/platform_abi_host.exe"
+execute_process(COMMAND ${RUN} "${PREFIX}" "${flavour}/bin/platform_abi_host.exe"
     OUTPUT_VARIABLE output RESULT_VARIABLE result)
 message(STATUS "${output}")
 if(NOT result EQUAL 0 OR NOT output MATCHES "platform-ABI host: [0-9]+ passed, 0 failed")

@@ -64,8 +64,14 @@ int in_child_refusing_statx(int error, const std::function<int()>& body, std::st
 // The path separator of the platform.
 extern const char separator;
 
-// Where the runtime that the module imports from was loaded from, or empty
-// with `why` filled where the platform binds no runtime by manifest.
+// Whether the module under test binds a runtime of the platform's by
+// manifest: the reference Windows build does, the runtime-free one and the
+// native module do not.
+extern const bool module_binds_runtime;
+
+// Where the runtime that the module imports from was loaded from, or
+// "(not loaded)"; empty with `why` filled where the platform binds no
+// runtime by manifest.
 std::string bound_runtime_path(std::string& why);
 
 // Calls the module's entry point, as the loader does, with `reason`; returns

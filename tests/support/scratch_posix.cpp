@@ -20,6 +20,7 @@
 namespace morvalen::test {
 
 const char separator = '/';
+const bool module_binds_runtime = false;
 
 namespace {
 

@@ -14,6 +14,10 @@ namespace morvalen::test {
 
 const char separator = '\\';
 
+// Set by the build: whether the module under test is the reference build,
+// which binds the runtime by manifest, or the runtime-free one.
+const bool module_binds_runtime = MORVALEN_TEST_MODULE_BINDS_RUNTIME != 0;
+
 namespace {
 
 std::string last_error(const char* what)
@@ -152,7 +156,7 @@ int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why
     // The loaded image's own headers say where its entry point is.
     auto* base = static_cast<unsigned char*>(module_handle);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const DWORD entry_rva = nt->OptionalHeader.AddressOfEntryPoint;
     if (entry_rva == 0) {
         why = "the module has no entry point";

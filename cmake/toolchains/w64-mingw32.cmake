@@ -1,0 +1,17 @@
+# Windows test hosts: MinGW-w64 with the POSIX thread model, which gives
+# std::thread. The module itself is built by the other toolchain. Included by
+# the file of each architecture, which sets the triple and the processor.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${MORVALEN_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MORVALEN_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${MORVALEN_MINGW_TRIPLE}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MORVALEN_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Hosts carry their own C++ runtime, so Wine needs no MinGW DLLs beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")

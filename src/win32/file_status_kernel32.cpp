@@ -1,0 +1,90 @@
+// The file-status layer of the runtime-free module: the system's own
+// attribute query, with no C runtime between the module and kernel32.
+#include "file_status.h"
+
+#include <cstdint>
+
+namespace {
+
+using BOOL = int;
+using DWORD = std::uint32_t;
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FILE_ATTRIBUTE_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+};
+static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36, "the system's record is 36 bytes");
+
+// GET_FILEEX_INFO_LEVELS' one level, which fills WIN32_FILE_ATTRIBUTE_DATA.
+constexpr int GetFileExInfoStandard = 0;
+
+// A FILETIME counts 100 ns ticks since 1601-01-01 00:00:00 UTC; 10^7 ticks
+// are 2^7 * 5^7.
+constexpr unsigned ticks_per_second_shift = 7;
+constexpr std::uint32_t five_to_the_seventh = 78125;
+constexpr std::int64_t seconds_from_1601_to_1970 = 11644473600;
+
+// floor(ticks / 10^7). On x86 a 64-bit division calls a helper of the C
+// runtime, and this module has none, so the division is long division by
+// bytes in 32-bit arithmetic: the remainder stays below 5^7 < 2^17, so a
+// remainder and a byte fit in 25 bits.
+std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
+{
+    const std::uint64_t dividend = ticks >> ticks_per_second_shift;
+    const std::uint32_t halves[2] = {static_cast<std::uint32_t>(dividend >> 32), static_cast<std::uint32_t>(dividend)};
+    std::uint64_t quotient = 0;
+    std::uint32_t remainder = 0;
+    for (const std::uint32_t half : halves) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            const std::uint32_t digit = (remainder << 8) | ((half >> shift) & 0xFFU);
+            quotient = (quotient << 8) | (digit / five_to_the_seventh);
+            remainder = digit % five_to_the_seventh;
+        }
+    }
+    return quotient;
+}
+
+// The file system keeps a time as a signed count of ticks; before 1601 it
+// is negative, and the seconds are rounded toward minus infinity.
+std::int64_t seconds_since_1970(const FILETIME& time) noexcept
+{
+    const std::uint64_t bits = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const bool before_1601 = (bits >> 63) != 0;
+    // For a negative count t, ~t is -t - 1, and floor(t / n) is
+    // -(floor((-t - 1) / n)) - 1; neither overflows.
+    const std::int64_t since_1601 = before_1601 ? -static_cast<std::int64_t>(whole_seconds(~bits)) - 1
+                                                : static_cast<std::int64_t>(whole_seconds(bits));
+    return since_1601 - seconds_from_1601_to_1970;
+}
+
+} // namespace
+
+// The system's name, declared here because the module is built without the
+// platform's headers.
+extern "C" __declspec(dllimport) BOOL __stdcall GetFileAttributesExA(const char* name, int level, void* information);
+
+namespace morvalen::detail {
+
+std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
+{
+    // The path goes to the system as given, in the ANSI code page, as the
+    // runtime's own query passes it.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) == 0) {
+        access_time = 0;
+        return -1;
+    }
+    access_time = seconds_since_1970(data.ftLastAccessTime);
+    return 0;
+}
+
+} // namespace morvalen::detail
