@@ -38,13 +38,20 @@ add_test(NAME lint.clang_tidy
         # GCC's link-time optimisation flags mean nothing to clang.
         -extra-arg=-Wno-ignored-optimization-argument "${PROJECT_SOURCE_DIR}/(src|host|tests|bench|fuzz)/")
 
-# The Windows sources, as their own compilers see them.
+# The Windows sources, as their own compilers see them: the module's, both
+# flavours, for each architecture.
 set(src ${PROJECT_SOURCE_DIR}/src)
-add_test(NAME lint.clang_tidy_win32_module
-    COMMAND ${MORVALEN_CLANG_TIDY} --quiet
-        ${src}/query.cpp ${src}/items.cpp ${src}/win32/file_status.cpp ${src}/win32/entry.cpp
-        -- --target=i686-pc-windows-msvc -std=c++20 -ffreestanding -nostdinc++ -DMORVALEN_BUILDING
-        -isystem ${src}/win32/freestanding -I${PROJECT_SOURCE_DIR}/include -I${src})
+foreach(target win32:i686-pc-windows-msvc win64:x86_64-pc-windows-msvc)
+    string(REPLACE ":" ";" target "${target}")
+    list(GET target 0 name)
+    list(GET target 1 triple)
+    add_test(NAME lint.clang_tidy_${name}_module
+        COMMAND ${MORVALEN_CLANG_TIDY} --quiet
+            ${src}/query.cpp ${src}/items.cpp ${src}/win32/file_status_msvcr80d.cpp
+            ${src}/win32/file_status_kernel32.cpp ${src}/win32/entry.cpp
+            -- --target=${triple} -std=c++20 -ffreestanding -nostdinc++ -DMORVALEN_BUILDING
+            -isystem ${src}/win32/freestanding -I${PROJECT_SOURCE_DIR}/include -I${src})
+endforeach()
 
 # MinGW's own search list, whichever version it is.
 execute_process(COMMAND ${MORVALEN_MINGW_CXX} -E -x c++ - -v INPUT_FILE /dev/null
@@ -60,7 +67,7 @@ add_test(NAME lint.clang_tidy_win32_hosts
         ${PROJECT_SOURCE_DIR}/host/module_loader_win32.cpp
         ${PROJECT_SOURCE_DIR}/tests/support/scratch_win32.cpp
         ${PROJECT_SOURCE_DIR}/tests/win32/runtime/stat64i32.cpp
-        -- --target=i686-w64-mingw32 -std=c++20
+        -- --target=i686-w64-mingw32 -std=c++20 -DMORVALEN_TEST_MODULE_BINDS_RUNTIME=1
         -I${PROJECT_SOURCE_DIR}/include -I${src} -I${src}/win32
         -I${PROJECT_SOURCE_DIR}/host -I${PROJECT_SOURCE_DIR}/tests/support -I${PROJECT_SOURCE_DIR}/tests/win32
         ${mingw_dirs})

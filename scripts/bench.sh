@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Builds the native and Windows benchmarks, runs them all and prints the
 # ratios: query/direct call, heap allocations per query, load cost against an
-# empty library, and the query/direct ratio under Wine.
+# empty library, and the query/direct ratio under Wine for each Windows
+# build: against the stand-in runtime's _stat64i32 for the reference builds,
+# against GetFileAttributesExA for the runtime-free ones.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in native win32; do
+windows=(win32:win32 win64:win64 win32-standalone:win32 win64-standalone:win64)
+for preset in native "${windows[@]%%:*}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
 done
@@ -16,6 +19,11 @@ build/native/bin/morvalen_bench --benchmark_repetitions=15 --benchmark_enable_ra
     --benchmark_min_time=0.2 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>build/native/bench.log
 python3 scripts/bench_ratios.py "$json"
 
-prefix="$PWD/build/win32/wineprefix"
-scripts/wine-run.sh "$prefix" build/win32/bin/morvalen_wine_bench.exe
-scripts/wine-run.sh "$prefix" --stop
+for entry in "${windows[@]}"; do
+    preset="${entry%%:*}"
+    arch="${entry#*:}"
+    prefix="$PWD/build/$preset/wineprefix"
+    echo "== $preset"
+    scripts/wine-run.sh "$arch" "$prefix" "build/$preset/bin/morvalen_wine_bench.exe"
+    scripts/wine-run.sh "$arch" "$prefix" --stop
+done

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the Debian packages (build/deb/*.deb: libmorvalen1, its -dbgsym,
 # libmorvalen-dev, morvalen-tools) with debhelper from a copy of the sources
-# under build/deb, checks them with lintian, and makes the Windows SDK zip
-# (build/win32/package/morvalen-VERSION-win32.zip).
+# under build/deb, checks them with lintian, and makes the Windows SDK zips
+# (build/win32/package/morvalen-VERSION-win32.zip and
+# build/win64/package/morvalen-VERSION-win64.zip), each with the reference
+# build and the runtime-free one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +31,9 @@ fi
 }
 lintian --fail-on error,warning --display-level ">=warning" "$out"/morvalen_"$version"_*.changes
 
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 >/dev/null
-cpack --preset win32 >/dev/null
-ls "$out"/*.deb build/win32/package/*.zip
+for preset in win32 win64; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" >/dev/null
+    cpack --preset "$preset" >/dev/null
+done
+ls "$out"/*.deb build/win32/package/*.zip build/win64/package/*.zip

@@ -7,9 +7,10 @@ set -euo pipefail
 
 demo=(cmake ninja-build g++)
 native=("${demo[@]}" clang libclang-rt-14-dev llvm libgtest-dev googletest libbenchmark-dev pkg-config
-        valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686)
+        valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686
+        g++-mingw-w64-x86-64-posix)
 packaging=(debhelper lintian man-db help2man)
-windows=(lld-19 wine)
+windows=(lld-19 wine wine64)
 windows_i386=(wine32:i386)
 
 case "${1:-all}" in

@@ -78,9 +78,9 @@ std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
 {
     // The path goes to the system as given, in the ANSI code page, as the
     // runtime's own query passes it.
+    // On failure there is no record to read; the caller's value stands.
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) == 0) {
-        access_time = 0;
         return -1;
     }
     access_time = seconds_since_1970(data.ftLastAccessTime);
