@@ -163,7 +163,10 @@ def check_pe(arch, runtime, module, pdb, implib):
     expected_exports = list(enumerate(platform["exports"], start=1))
 
     headers = readobj(module, "--file-headers")
-    check(platform["machine"] in headers, f"not an {arch} image")
+    if platform["machine"] not in headers:
+        # Nothing else is read the same way in an image of another machine.
+        failures.append(f"not an {arch} image")
+        return
     check("IMAGE_FILE_DLL" in headers, "not a DLL")
     flags = ["IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"]
     if arch == "x64":

@@ -67,6 +67,14 @@ def pdb_is_not_a_pdb(files):
     files["pdb"].write_bytes(b"not a program database\n")
 
 
+def no_high_entropy_addresses(files):
+    # IMAGE_DLL_CHARACTERISTICS_HIGH_ENTROPY_VA cleared in DllCharacteristics.
+    data = bytearray(files["dll"].read_bytes())
+    at = optional_header(data) + 70
+    struct.pack_into("<H", data, at, struct.unpack_from("<H", data, at)[0] & ~0x20)
+    files["dll"].write_bytes(bytes(data))
+
+
 def faults(arch, runtime):
     """Each fault that the build's architecture and flavour can show."""
     found = [
@@ -80,6 +88,7 @@ def faults(arch, runtime):
         found.append(("manifest binds any architecture", manifest_any_architecture, "manifest depends on"))
     if arch == "x64":
         found.append(("lost its unwind data", lost_unwind_data, "no unwind data in the exception directory"))
+        found.append(("no high-entropy addresses", no_high_entropy_addresses, "HIGH_ENTROPY_VA not set"))
     return found
 
 
