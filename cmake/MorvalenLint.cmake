@@ -66,6 +66,7 @@ add_test(NAME lint.clang_tidy_win32_hosts
     COMMAND ${MORVALEN_CLANG_TIDY} --quiet
         ${PROJECT_SOURCE_DIR}/host/module_loader_win32.cpp
         ${PROJECT_SOURCE_DIR}/tests/support/scratch_win32.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/platform_win32.cpp
         ${PROJECT_SOURCE_DIR}/tests/win32/runtime/stat64i32.cpp
         -- --target=i686-w64-mingw32 -std=c++20 -DMORVALEN_TEST_MODULE_BINDS_RUNTIME=1
         -I${PROJECT_SOURCE_DIR}/include -I${src} -I${src}/win32

@@ -2,6 +2,12 @@
 # platform's own compiler, and the zip that CPack makes of it: the reference
 # build in bin/ and lib/, the runtime-free build in runtime-free/, so that a
 # user picks one by folder.
+
+# Nothing of a Windows build belongs in this machine's /usr/local: without a
+# prefix of the user's, it installs into the build tree.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+    set(CMAKE_INSTALL_PREFIX "${PROJECT_BINARY_DIR}/install" CACHE PATH "Install path prefix" FORCE)
+endif()
 install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.dll ${MORVALEN_REFERENCE_DIR}/morvalen.pdb DESTINATION bin)
 install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.lib DESTINATION lib)
 install(FILES ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.pdb

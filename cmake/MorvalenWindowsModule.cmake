@@ -3,6 +3,8 @@
 # MORVALEN_WINDOWS_RUNTIME, and sees it as the imported target
 # morvalen::morvalen.
 include(ExternalProject)
+include(MorvalenTools)
+morvalen_find_msvc_abi_tools()
 
 # The zip's name says the platform's name for the architecture.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -26,6 +28,9 @@ function(morvalen_module_project name runtime output_dir)
         BINARY_DIR "${PROJECT_BINARY_DIR}/${name}"
         CMAKE_ARGS
             "-DCMAKE_TOOLCHAIN_FILE=${MORVALEN_MODULE_TOOLCHAIN}"
+            "-DMORVALEN_CLANGXX=${MORVALEN_CLANGXX}"
+            "-DMORVALEN_LLD_LINK=${MORVALEN_LLD_LINK}"
+            "-DMORVALEN_DLLTOOL=${MORVALEN_DLLTOOL}"
             "-DCMAKE_BUILD_TYPE=Release"
             "-DMORVALEN_WINDOWS_RUNTIME=${runtime}"
             "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${output_dir}"

@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-windows=(win32:win32 win64:win64 win32-standalone:win32 win64-standalone:win64)
-for preset in native "${windows[@]%%:*}"; do
+mapfile -t windows < <(cmake --list-presets=test | sed -n 's/^  "\(win.*\)".*/\1/p')
+for preset in native "${windows[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
 done
@@ -19,11 +19,11 @@ build/native/bin/morvalen_bench --benchmark_repetitions=15 --benchmark_enable_ra
     --benchmark_min_time=0.2 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>build/native/bench.log
 python3 scripts/bench_ratios.py "$json"
 
-for entry in "${windows[@]}"; do
-    preset="${entry%%:*}"
-    arch="${entry#*:}"
+for preset in "${windows[@]}"; do
+    # The Wine of the tree's architecture, as its configuration found it.
+    IFS=';' read -r -a run <<<"$(sed -n 's/^MORVALEN_WINE_RUN:INTERNAL=//p' "build/$preset/CMakeCache.txt")"
     prefix="$PWD/build/$preset/wineprefix"
     echo "== $preset"
-    scripts/wine-run.sh "$arch" "$prefix" "build/$preset/bin/morvalen_wine_bench.exe"
-    scripts/wine-run.sh "$arch" "$prefix" --stop
+    "${run[@]}" "$prefix" "build/$preset/bin/morvalen_wine_bench.exe"
+    "${run[@]}" "$prefix" --stop
 done

@@ -6,8 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh demo
-cmake --preset demo >/dev/null
-cmake --build --preset demo >/dev/null
+cmake --workflow --preset demo >/dev/null
 if [ $# -eq 0 ]; then
     set -- README.md
 fi

@@ -31,9 +31,10 @@ fi
 }
 lintian --fail-on error,warning --display-level ">=warning" "$out"/morvalen_"$version"_*.changes
 
-for preset in win32 win64; do
+mapfile -t presets < <(cmake --list-presets=package | sed -n 's/^  "\(.*\)".*/\1/p')
+for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
     cpack --preset "$preset" >/dev/null
 done
-ls "$out"/*.deb build/win32/package/*.zip build/win64/package/*.zip
+ls "$out"/*.deb build/*/package/*.zip

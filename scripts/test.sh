@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every target and runs every test: the
-# native suite with its static checks and valgrind, with g++ and with clang,
-# the sanitizer builds, a bounded fuzz run, the Windows suites under 32-bit
-# and 64-bit Wine (the reference build against two runtimes, the runtime-free
-# build against none), then the packages.
+# Installs what is missing, then runs the workflow of every preset that has
+# tests, as `cmake --list-presets=test` lists them: the native suite with its
+# static checks and valgrind, with g++ and with clang, the sanitizer builds, a
+# bounded fuzz run, the Windows suites under 32-bit and 64-bit Wine (the
+# reference build against two runtimes, the runtime-free build against none),
+# then the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-for preset in native native-clang asan tsan fuzz win32 win64 win32-standalone win64-standalone; do
+# The presets fix no job count; this machine's cores are the default.
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\(.*\)".*/\1/p')
+for preset in "${presets[@]}"; do
     echo "== $preset"
     cmake --workflow --preset "$preset"
 done

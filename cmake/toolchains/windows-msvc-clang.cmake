@@ -3,28 +3,36 @@
 # SDK or C runtime here; the module is built freestanding. Included by the
 # file of each architecture, which sets the target and the processor.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_CXX_COMPILER clang++)
 
-# lld 14 writes an export directory with ordinal base 0 and an empty entry 0;
-# lld 19 starts at 1. Any lld-link of 19 or later does.
-function(morvalen_lld_link_19_or_later result candidate)
-    execute_process(COMMAND ${candidate} --version OUTPUT_VARIABLE version ERROR_QUIET)
-    if(NOT version MATCHES "LLD ([0-9]+)" OR CMAKE_MATCH_1 LESS 19)
-        set(${result} FALSE PARENT_SCOPE)
+# A project that builds this one hands its tools on as cache entries, which
+# the search then keeps.
+include(${CMAKE_CURRENT_LIST_DIR}/../MorvalenTools.cmake)
+morvalen_find_msvc_abi_tools()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MORVALEN_CLANGXX MORVALEN_LLD_LINK MORVALEN_DLLTOOL)
+set(CMAKE_CXX_COMPILER ${MORVALEN_CLANGXX})
+
+# CMake links through clang with -fuse-ld=lld-link, and clang runs the
+# `lld-link` of the directory given with -B. Debian names the linker
+# lld-link-19, a link to the LLVM directory's lld-link, which is itself a link
+# to the multi-call lld that reads its own name: so the link named lld-link is
+# the one to give clang.
+set(lld_link "${MORVALEN_LLD_LINK}")
+get_filename_component(lld_link_name "${lld_link}" NAME)
+while(NOT lld_link_name STREQUAL "lld-link")
+    if(NOT IS_SYMLINK "${lld_link}")
+        message(FATAL_ERROR "${MORVALEN_LLD_LINK} leads to no file named lld-link, which clang could run")
     endif()
-endfunction()
-# clang runs the `lld-link` of the directory given with -B, so that is the
-# name looked for.
-find_program(MORVALEN_LLD_LINK NAMES lld-link PATHS /usr/lib/llvm-19/bin VALIDATOR morvalen_lld_link_19_or_later)
-if(NOT MORVALEN_LLD_LINK)
-    message(FATAL_ERROR "no lld-link of version 19 or later: install the Debian package lld-19")
-endif()
-get_filename_component(MORVALEN_LLD_DIR "${MORVALEN_LLD_LINK}" DIRECTORY)
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-B${MORVALEN_LLD_DIR}")
-find_program(MORVALEN_DLLTOOL NAMES llvm-dlltool-19 llvm-dlltool)
-if(NOT MORVALEN_DLLTOOL)
-    message(FATAL_ERROR "llvm-dlltool is missing: install the Debian package llvm")
-endif()
+    file(READ_SYMLINK "${lld_link}" target)
+    if(NOT IS_ABSOLUTE "${target}")
+        get_filename_component(lld_link_dir "${lld_link}" DIRECTORY)
+        set(target "${lld_link_dir}/${target}")
+    endif()
+    set(lld_link "${target}")
+    get_filename_component(lld_link_name "${lld_link}" NAME)
+endwhile()
+get_filename_component(lld_link_dir "${lld_link}" DIRECTORY)
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-B${lld_link_dir}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${lld_link_dir}")
 
 # Without a C runtime, nothing can link a test program: checks compile only.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -19,6 +19,8 @@ struct bad_input_case {
     const char* name;
     make_input make;
     std::int32_t status;
+    // Why the platform's tests cannot make this kind of input, if they can't.
+    std::string (*unavailable)() = nullptr;
 };
 
 std::string with_chosen_time(const std::string& path, const std::string& made)
@@ -50,14 +52,14 @@ const bad_input_case bad_input_cases[] = {
          path = scratch.path("dangling");
          return make_symlink(scratch.path("missing"), path);
      },
-     -1},
+     -1, why_no_symlinks},
     {"SymlinkLoop",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("loop-a");
          const std::string made = make_symlink(scratch.path("loop-b"), path);
          return made.empty() ? make_symlink(path, scratch.path("loop-b")) : made;
      },
-     -1},
+     -1, why_no_symlinks},
     {"TrailingSeparatorOnAFile",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("file");
@@ -87,7 +89,7 @@ const bad_input_case bad_input_cases[] = {
          path = scratch.path("fifo");
          return with_chosen_time(path, make_fifo(path));
      },
-     0},
+     0, why_no_fifos},
     {"SymlinkToAFileIsFollowed",
      [](const scratch_dir& scratch, std::string& path) {
          const std::string target = scratch.path("target");
@@ -96,7 +98,7 @@ const bad_input_case bad_input_cases[] = {
          made = made.empty() ? set_access_time(target, chosen_time) : made;
          return made.empty() ? make_symlink(target, path) : made;
      },
-     0},
+     0, why_no_symlinks},
     {"NameNotValidUtf8",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("not-utf8-\xC3\x28\xFF");
@@ -127,7 +129,22 @@ void PrintTo(const bad_input_case& c, std::ostream* os)
     *os << c.name;
 }
 
-class BadInputTest : public ModuleTest, public ::testing::WithParamInterface<bad_input_case> {};
+class BadInputTest : public ModuleTest, public ::testing::WithParamInterface<bad_input_case> {
+protected:
+    void SetUp() override
+    {
+        // A kind of input that the platform's tests cannot make skips before
+        // the module is loaded or anything is made.
+        const bool parameterised = ::testing::UnitTest::GetInstance()->current_test_info()->value_param() != nullptr;
+        if (parameterised && GetParam().unavailable != nullptr) {
+            const std::string why = GetParam().unavailable();
+            if (!why.empty()) {
+                GTEST_SKIP() << why;
+            }
+        }
+        ModuleTest::SetUp();
+    }
+};
 
 TEST_P(BadInputTest, GetsThePlatformStatusAndWritesOnlyTheRecord)
 {

@@ -9,12 +9,6 @@
 
 namespace morvalen::test {
 
-std::string module_under_test()
-{
-    const char* chosen = std::getenv("MORVALEN_MODULE");
-    return chosen != nullptr && *chosen != '\0' ? std::string(chosen) : host::default_module_path();
-}
-
 namespace {
 
 #if defined(_WIN32)

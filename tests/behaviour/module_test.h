@@ -10,6 +10,7 @@
 #include <string>
 
 #include "module_loader.h"
+#include "platform.h"
 #include "scratch.h"
 
 namespace morvalen::test {

@@ -9,6 +9,7 @@ For a Windows module: its architecture, and the flavour, which says what it
 imports: the platform runtime's _stat64i32, bound by manifest (msvcr80d), or
 the system's GetFileAttributesExA and no manifest (none).
 """
+import os
 import re
 import subprocess
 import sys
@@ -24,6 +25,11 @@ def check(condition, message):
 
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def tool(name, default=None):
+    """The path the build found for a tool (MORVALEN_LLVM_READOBJ for llvm-readobj), or its name."""
+    return os.environ.get("MORVALEN_" + name.upper().replace("-", "_"), default or name)
 
 
 def check_elf(module):
@@ -49,7 +55,7 @@ def check_elf(module):
     }
 
     defined, undefined = set(), set()
-    for line in run("readelf", "-W", "--dyn-syms", module).splitlines():
+    for line in run(tool("readelf"), "-W", "--dyn-syms", module).splitlines():
         fields = line.split()
         if len(fields) < 8 or not fields[0].rstrip(":").isdigit() or fields[0] == "0:":
             continue
@@ -65,7 +71,7 @@ def check_elf(module):
     check(undefined <= allowed_imports, f"imports {sorted(undefined - allowed_imports)} beyond libc's file-status calls")
     check("__stack_chk_fail" in undefined, "built without the stack protector")
 
-    dynamic = run("readelf", "-W", "-d", module)
+    dynamic = run(tool("readelf"), "-W", "-d", module)
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", dynamic)
     check(needed == ["libc.so.6"], f"needs {needed}, expected libc.so.6 alone")
     check(re.search(r"\(SONAME\)\s+Library soname: \[libmorvalen\.so\.1\]", dynamic), "no SONAME libmorvalen.so.1")
@@ -73,21 +79,21 @@ def check_elf(module):
     check("TEXTREL" not in dynamic, "text relocations")
     check("NODELETE" not in dynamic, "marked NODELETE, so it cannot unload")
 
-    segments = run("readelf", "-W", "-l", module)
+    segments = run(tool("readelf"), "-W", "-l", module)
     check("GNU_RELRO" in segments, "no RELRO segment")
     stack = re.search(r"GNU_STACK(?:\s+\S+){5}\s+(\S+)", segments)
     check(stack is not None and "E" not in stack.group(1), "executable stack")
 
     # Beyond the start-up files' own single entry, an initialiser or a
     # destructor of the module's own would show here.
-    for line in run("readelf", "-W", "-S", module).splitlines():
+    for line in run(tool("readelf"), "-W", "-S", module).splitlines():
         match = re.search(r"\]\s+(\.init_array|\.fini_array|\.ctors|\.dtors)\s+\S+\s+\S+\s+\S+\s+([0-9a-f]+)", line)
         if match:
             check(int(match.group(2), 16) <= 8, f"{match.group(1)} holds initialisers of the module's own")
 
 
 def readobj(module, *options):
-    return run("llvm-readobj", *options, module)
+    return run(tool("llvm-readobj"), *options, module)
 
 
 # What the platform's conventions make different on each architecture. The
@@ -131,7 +137,7 @@ def check_unwind_data(module):
     size = re.search(r"ExceptionTableSize: (0x[0-9A-Fa-f]+)", readobj(module, "--file-headers"))
     check(ranges and size is not None and int(size.group(1), 16) == 12 * len(ranges),
           "no unwind data in the exception directory")
-    listing = run("llvm-objdump", "-d", "--no-show-raw-insn", module)
+    listing = run(tool("llvm-objdump"), "-d", "--no-show-raw-insn", module)
     for address, instruction in re.findall(r"^\s*([0-9a-f]+):\s+(.*)$", listing, re.M):
         moves_stack = re.match(r"(push|pop|call|enter|leave)", instruction) or re.search(r",\s*%rsp$", instruction)
         if moves_stack and not any(start <= int(address, 16) < end for start, end in ranges):
@@ -189,7 +195,7 @@ def check_pe(arch, runtime, module, pdb, implib):
     check(entry is not None and int(entry.group(1), 16) != 0, "no entry point")
 
     # The export directory, as an independent reader sees it.
-    directory = run(platform["objdump"], "-p", module)
+    directory = run(tool("objdump", platform["objdump"]), "-p", module)
     check(re.search(r"^Name\s+\S+\s+morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
     check(re.search(r"^Ordinal Base\s+1$", directory, re.M), "ordinal base is not 1")
     check(re.search(r"Export Address Table\s+0+4$", directory, re.M), "export address table does not hold 4 entries")

@@ -1,10 +1,13 @@
 # Builds the downstream host with the flags that pkg-config gives for the
 # installed tree at PREFIX, and runs it.
-#   cmake -DPREFIX=... -DLIBDIR=... -DCXX=... -DSOURCE=... -DOUTPUT=... -P pkg_config_host.cmake
+#   cmake -DPKG_CONFIG=... -DPREFIX=... -DLIBDIR=... -DCXX=... -DSOURCE=... -DOUTPUT=... -P pkg_config_host.cmake
+get_filename_component(work "${OUTPUT}" DIRECTORY)
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${work}")
 set(ENV{PKG_CONFIG_PATH} "${PREFIX}/${LIBDIR}/pkgconfig")
-execute_process(COMMAND pkg-config --cflags --libs morvalen
+execute_process(COMMAND ${PKG_CONFIG} --cflags --libs morvalen
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND pkg-config --variable=libdir morvalen
+execute_process(COMMAND ${PKG_CONFIG} --variable=libdir morvalen
     OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "pkg-config: ${flags}")
 separate_arguments(flags UNIX_COMMAND "${flags}")

@@ -4,8 +4,10 @@
 # with the module's toolchain, and runs it under Wine beside that flavour's
 # DLL. For the reference build, the runtime assembly RUNTIME plays the part
 # of the one Windows provides; the runtime-free build gets none.
-#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DRUN=... -DPREFIX=... [-DFLAVOUR=...] [-DRUNTIME=...]
-#       -P platform_abi_host.cmake
+# The host's project is configured with the generator and the tools that the
+# calling build found, so it looks none up itself.
+#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=...
+#       -DLLD_LINK=... -DDLLTOOL=... -DRUN=... -DPREFIX=... [-DFLAVOUR=...] [-DRUNTIME=...] -P platform_abi_host.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(installed "${WORK}/prefix")
 if(FLAVOUR)
@@ -15,8 +17,10 @@ else()
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${installed}" OUTPUT_QUIET
     COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/host" -G Ninja
-        "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=Release "-DMORVALEN_PREFIX=${installed}"
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/host" -G "${GENERATOR}"
+        "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
+        "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" -DCMAKE_BUILD_TYPE=Release
+        "-DMORVALEN_PREFIX=${installed}"
         "-DMORVALEN_LIBDIR=${flavour}/lib"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/host" COMMAND_ERROR_IS_FATAL ANY)

@@ -8,7 +8,7 @@
 # holds no runtime.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/unpacked")
-execute_process(COMMAND cpack --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip "${WORK}/${NAME}.zip")
 if(NOT EXISTS "${zip}")

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-namespace morvalen::test {
+#include "platform.h"
 
-scratch_dir::scratch_dir() : root_(make_unique_directory(scratch_base(), "morvalen-test-")) {}
+namespace morvalen::test {
 
 scratch_dir::~scratch_dir()
 {
@@ -16,9 +16,17 @@ scratch_dir::~scratch_dir()
     }
 }
 
+const std::string& scratch_dir::root() const
+{
+    if (root_.empty()) {
+        root_ = make_unique_directory(scratch_base(), "morvalen-test-");
+    }
+    return root_;
+}
+
 std::string scratch_dir::path(const std::string& name) const
 {
-    return root_ + separator + name;
+    return root() + separator + name;
 }
 
 std::string set_access_time(const std::string& path, std::int64_t seconds)

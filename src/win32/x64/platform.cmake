@@ -9,3 +9,11 @@ set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 # Unwind data for every function, which the system's stack walks and
 # exception dispatch read; clang writes none without -fno-exceptions' help.
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS -fasynchronous-unwind-tables)
+# Hosts and tests run under 64-bit Wine, in a WINEARCH=win64 prefix.
+set(MORVALEN_WINEARCH win64)
+set(MORVALEN_WINE_NAME wine64)
+set(MORVALEN_WINE_PACKAGE wine64)
+set(MORVALEN_WINESERVER_NAME wineserver64)
+# The hosts' binutils read the module's import directory.
+set(MORVALEN_OBJDUMP_NAME x86_64-w64-mingw32-objdump)
+set(MORVALEN_OBJDUMP_PACKAGE binutils-mingw-w64-x86-64)

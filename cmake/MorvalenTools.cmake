@@ -1,0 +1,47 @@
+# The programs that the build, its tests and its nested projects run, found
+# once at configure time by the names that scripts/setup.sh's Debian packages
+# install. Each is kept as an absolute path in the cache and handed on as
+# one, so no nested project or test script looks a tool up by a name of its
+# own. A missing tool stops the configuration and names its package.
+include_guard(GLOBAL)
+
+# morvalen_find_tool(VARIABLE PACKAGE NAMES name... [PATHS dir... [NO_DEFAULT_PATH]] [VALIDATOR function])
+function(morvalen_find_tool variable package)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "NO_DEFAULT_PATH" "VALIDATOR" "NAMES;PATHS")
+    set(options)
+    if(arg_VALIDATOR)
+        list(APPEND options VALIDATOR ${arg_VALIDATOR})
+    endif()
+    if(arg_NO_DEFAULT_PATH)
+        list(APPEND options NO_DEFAULT_PATH)
+    endif()
+    # Tools run on this machine, whatever system the build is for.
+    find_program(${variable} NAMES ${arg_NAMES} PATHS ${arg_PATHS} ${options} NO_CMAKE_FIND_ROOT_PATH)
+    if(NOT ${variable})
+        list(GET arg_NAMES 0 name)
+        message(FATAL_ERROR "${name} is missing: install the Debian package ${package}")
+    endif()
+endfunction()
+
+# lld 14 writes an export directory with ordinal base 0 and an empty entry 0;
+# lld 19 starts at 1. Any lld-link of 19 or later does.
+function(morvalen_lld_link_19_or_later result candidate)
+    execute_process(COMMAND ${candidate} --version OUTPUT_VARIABLE version ERROR_QUIET)
+    if(NOT version MATCHES "LLD ([0-9]+)" OR CMAKE_MATCH_1 LESS 19)
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# What builds the Windows module and anything else in the platform compiler's
+# ABI: clang, lld-link 19 and llvm-dlltool. Debian's lld-19 installs the
+# linker as lld-link-19 alone, beside the real file in its LLVM directory.
+function(morvalen_find_msvc_abi_tools)
+    morvalen_find_tool(MORVALEN_CLANGXX clang NAMES clang++ clang++-14)
+    morvalen_find_tool(MORVALEN_LLD_LINK lld-19 NAMES lld-link-19 lld-link PATHS /usr/lib/llvm-19/bin
+        VALIDATOR morvalen_lld_link_19_or_later)
+    morvalen_find_tool(MORVALEN_DLLTOOL llvm NAMES llvm-dlltool llvm-dlltool-19 llvm-dlltool-14)
+endfunction()
+
+function(morvalen_find_python)
+    morvalen_find_tool(MORVALEN_PYTHON python3 NAMES python3)
+endfunction()

@@ -1,0 +1,87 @@
+# The native tree's own tests, after the shared ones: the behaviour suite
+# directly; then, as developer checks, the built file, the header under old
+# compilers, valgrind, two suites at once, the linters, the package as each
+# kind of consumer takes it, and the README's examples.
+if(TARGET morvalen_behaviour_tests)
+    add_dependencies(morvalen_behaviour_tests morvalen)
+    gtest_discover_tests(morvalen_behaviour_tests)
+endif()
+# A sanitized module needs its runtime: only the plain one is checked further.
+if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "")
+    return()
+endif()
+
+morvalen_find_python()
+morvalen_find_tool(MORVALEN_VALGRIND valgrind NAMES valgrind)
+morvalen_find_tool(MORVALEN_READELF binutils NAMES readelf)
+morvalen_find_tool(MORVALEN_CLANGXX clang NAMES clang++ clang++-14)
+morvalen_find_tool(MORVALEN_GXX g++ NAMES g++ g++-12)
+morvalen_find_tool(MORVALEN_LLVM_NM llvm NAMES llvm-nm llvm-nm-14)
+morvalen_find_tool(MORVALEN_PKG_CONFIG pkg-config NAMES pkg-config pkgconf)
+
+# A Python check: run by path, with the tools it reads files with.
+function(morvalen_python_test name script)
+    add_test(NAME ${name} COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "MORVALEN_READELF=${MORVALEN_READELF}")
+endfunction()
+# A check written as a CMake script, given its inputs as -D definitions.
+function(morvalen_script_test name script)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${ARGN} -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+endfunction()
+# A whole consumer project in tests/downstream/, built and run by CTest.
+function(morvalen_downstream_test name project)
+    morvalen_test_work(${name} work)
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_CTEST_COMMAND} --build-and-test ${CMAKE_CURRENT_SOURCE_DIR}/downstream/${project} ${work}
+            --build-generator ${CMAKE_GENERATOR} --build-makeprogram ${CMAKE_MAKE_PROGRAM}
+            --build-options -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} ${ARGN}
+            --test-command downstream_host)
+endfunction()
+
+morvalen_python_test(module.elf binary/check_module.py elf $<TARGET_FILE:morvalen>)
+morvalen_python_test(header.old_compilers header/check_header.py
+    ${MORVALEN_CLANGXX} ${MORVALEN_GXX} ${MORVALEN_LLVM_NM} ${PROJECT_SOURCE_DIR}/include)
+morvalen_python_test(concurrent.two_suites support/two_at_once.py
+    $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1 -- $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1)
+
+# The whole suite, failure paths included, reads nothing uninitialised and
+# leaks nothing.
+add_test(NAME memcheck.behaviour_suite
+    COMMAND ${MORVALEN_VALGRIND} --quiet --error-exitcode=1 --leak-check=full
+        --errors-for-leak-kinds=definite,indirect --track-origins=yes --fair-sched=yes
+        $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1)
+set_tests_properties(memcheck.behaviour_suite PROPERTIES ENVIRONMENT "MORVALEN_MODULE=$<TARGET_FILE:morvalen>")
+
+if(MORVALEN_LINT)
+    include(MorvalenLint)
+endif()
+
+# A user's plain build and install, with default options and no GoogleTest.
+morvalen_test_work(package.plain_build work)
+morvalen_script_test(package.plain_build packaging/plain_build.cmake
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=${CMAKE_GENERATOR}
+    -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER} -DFILE=${demo_file})
+
+# Installed to one prefix and moved: what works from there works from any.
+morvalen_test_work(package.install_relocated work)
+set(prefix ${work}/prefix)
+morvalen_script_test(package.install_relocated packaging/install_relocated.cmake
+    -DBUILD=${PROJECT_BINARY_DIR} -DPREFIX=${prefix})
+morvalen_downstream_test(package.find_package find_package -DCMAKE_PREFIX_PATH=${prefix})
+morvalen_test_work(package.pkg_config work)
+morvalen_script_test(package.pkg_config packaging/pkg_config_host.cmake
+    -DPKG_CONFIG=${MORVALEN_PKG_CONFIG} -DPREFIX=${prefix} -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DCXX=${CMAKE_CXX_COMPILER}
+    -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/host.cpp -DOUTPUT=${work}/pkg_config_host)
+add_test(NAME package.installed_demo COMMAND ${prefix}/bin/morvalen-query ${demo_file})
+set_tests_properties(package.installed_demo PROPERTIES PASS_REGULAR_EXPRESSION "status 0, quotient")
+set_tests_properties(package.install_relocated PROPERTIES FIXTURES_SETUP installed)
+set_tests_properties(package.find_package package.pkg_config package.installed_demo
+    PROPERTIES FIXTURES_REQUIRED installed)
+
+morvalen_downstream_test(package.add_subdirectory subdirectory -DMORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
+    -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
+
+morvalen_python_test(example.readme readme_examples.py
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${CMAKE_CXX_COMPILER})
+morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

@@ -1,0 +1,68 @@
+#include "platform.h"
+
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace morvalen::test {
+
+// Set by the build: whether the module under test is the reference build,
+// which binds the runtime by manifest, or the runtime-free one.
+const bool module_binds_runtime = MORVALEN_TEST_MODULE_BINDS_RUNTIME != 0;
+
+bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why)
+{
+    HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
+    if (runtime == nullptr) {
+        return false;
+    }
+    // The record as MinGW's headers declare it has the runtime's layout.
+    using stat_fn = int(__cdecl*)(const char*, struct _stat64i32*);
+    const auto query = reinterpret_cast<stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")));
+    if (query == nullptr) {
+        why = "the bound runtime exports no _stat64i32";
+        return false;
+    }
+    struct _stat64i32 buff {};
+    if (query(path.c_str(), &buff) != 0) {
+        why = "the bound runtime cannot read the status of " + path;
+        return false;
+    }
+    seconds = buff.st_atime;
+    return true;
+}
+
+int in_child_refusing_statx(int /*error*/, const std::function<int()>& /*body*/, std::string& why)
+{
+    why = "this platform has no statx to refuse";
+    return -1;
+}
+
+std::string bound_runtime_path(std::string& why)
+{
+    HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
+    if (runtime == nullptr) {
+        why = "";
+        return "(not loaded)";
+    }
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(runtime, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+int call_entry_point(void* module_handle, std::uint32_t reason, std::string& why)
+{
+    // The loaded image's own headers say where its entry point is.
+    auto* base = static_cast<unsigned char*>(module_handle);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const DWORD entry_rva = nt->OptionalHeader.AddressOfEntryPoint;
+    if (entry_rva == 0) {
+        why = "the module has no entry point";
+        return -1;
+    }
+    using entry_fn = BOOL(WINAPI*)(HINSTANCE, DWORD, LPVOID);
+    const auto entry = reinterpret_cast<entry_fn>(base + entry_rva);
+    return entry(static_cast<HINSTANCE>(module_handle), reason, nullptr);
+}
+
+} // namespace morvalen::test
