@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-mapfile -t windows < <(cmake --list-presets=test | sed -n 's/^  "\(win.*\)".*/\1/p')
+mapfile -t windows < <(cmake --list-presets=test | sed -n 's/^  "\(windows-.*\)".*/\1/p')
 for preset in native "${windows[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null

@@ -2,8 +2,8 @@
 # Makes the Debian packages (build/deb/*.deb: libmorvalen1, its -dbgsym,
 # libmorvalen-dev, morvalen-tools) with debhelper from a copy of the sources
 # under build/deb, checks them with lintian, and makes the Windows SDK zips
-# (build/win32/package/morvalen-VERSION-win32.zip and
-# build/win64/package/morvalen-VERSION-win64.zip), each with the reference
+# (build/windows-x86/package/morvalen-VERSION-win32.zip and
+# build/windows-x64/package/morvalen-VERSION-win64.zip), each with the reference
 # build and the runtime-free one.
 set -euo pipefail
 cd "$(dirname "$0")/.."

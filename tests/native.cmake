@@ -1,10 +1,16 @@
 # The native tree's own tests, after the shared ones: the behaviour suite
-# directly; then, as developer checks, the built file, the header under old
-# compilers, valgrind, two suites at once, the linters, the package as each
-# kind of consumer takes it, and the README's examples.
+# directly and the benchmark's no-allocation run; then, as developer checks,
+# the built file, the header under old compilers, valgrind, two suites at
+# once, the linters, the package as each kind of consumer takes it, and the
+# README's examples.
 if(TARGET morvalen_behaviour_tests)
     add_dependencies(morvalen_behaviour_tests morvalen)
     gtest_discover_tests(morvalen_behaviour_tests)
+endif()
+# Not a timing: a short run that fails if a query allocates on the heap.
+if(TARGET morvalen_bench)
+    add_test(NAME bench.no_heap_allocation
+        COMMAND morvalen_bench --benchmark_filter=side_by_side --benchmark_min_time=0.01)
 endif()
 # A sanitized module needs its runtime: only the plain one is checked further.
 if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "")
@@ -53,7 +59,7 @@ add_test(NAME memcheck.behaviour_suite
 set_tests_properties(memcheck.behaviour_suite PROPERTIES ENVIRONMENT "MORVALEN_MODULE=$<TARGET_FILE:morvalen>")
 
 if(MORVALEN_LINT)
-    include(MorvalenLint)
+    include(lint.cmake)
 endif()
 
 # A user's plain build and install, with default options and no GoogleTest.

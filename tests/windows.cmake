@@ -33,7 +33,7 @@ endfunction()
 
 # The reference build runs against runtimes deployed beside it; the
 # runtime-free build runs with none anywhere.
-if(MORVALEN_WINDOWS_RUNTIME STREQUAL "msvcr80d")
+if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
     add_subdirectory(win32/runtime)
     set(binds_runtime 1)
 else()
@@ -41,7 +41,7 @@ else()
 endif()
 target_compile_definitions(morvalen_behaviour_tests PRIVATE MORVALEN_TEST_MODULE_BINDS_RUNTIME=${binds_runtime})
 target_include_directories(morvalen_behaviour_tests PRIVATE win32)
-add_dependencies(morvalen_behaviour_tests morvalen_module morvalen_other_module)
+add_dependencies(morvalen_behaviour_tests morvalen_modules)
 if(binds_runtime)
     add_dependencies(morvalen_behaviour_tests morvalen_test_runtime morvalen_wine_deployment)
 endif()
@@ -70,16 +70,16 @@ morvalen_python_test(concurrent.two_suites support/two_at_once.py
 set_tests_properties(concurrent.two_suites PROPERTIES RUN_SERIAL ON)
 
 # Each flavour's DLL as built here; the zip ships both.
-foreach(flavour reference:msvcr80d:${MORVALEN_REFERENCE_DIR} runtime_free:none:${MORVALEN_RUNTIME_FREE_DIR})
+foreach(flavour reference:reference:${MORVALEN_REFERENCE_DIR} runtime_free:runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
     string(REPLACE ":" ";" flavour "${flavour}")
     list(GET flavour 0 name)
-    list(GET flavour 1 runtime)
+    list(GET flavour 1 flavour_name)
     list(GET flavour 2 directory)
-    morvalen_python_test(module.pe.${name} binary/check_module.py pe ${MORVALEN_WINDOWS_ARCH} ${runtime}
+    morvalen_python_test(module.pe.${name} binary/check_module.py pe ${MORVALEN_WINDOWS_ARCH} ${flavour_name}
         ${directory}/morvalen.dll ${directory}/morvalen.pdb ${directory}/morvalen.lib)
 endforeach()
 morvalen_python_test(module.pe_catches_doctored_copies binary/doctored_module.py
-    ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py ${MORVALEN_WINDOWS_ARCH} ${MORVALEN_WINDOWS_RUNTIME}
+    ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py ${MORVALEN_WINDOWS_ARCH} ${MORVALEN_WINDOWS_FLAVOUR}
     ${MORVALEN_MODULE_DLL} ${MORVALEN_MODULE_PDB} ${MORVALEN_MODULE_IMPLIB}
     ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_ARCH}/morvalen.def ${MORVALEN_DLLTOOL}
     ${MORVALEN_DLLTOOL_MACHINE})

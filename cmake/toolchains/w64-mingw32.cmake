@@ -1,8 +1,9 @@
 # Windows test hosts: MinGW-w64 with the POSIX thread model, which gives
 # std::thread. The module itself is built by the other toolchain. Included by
-# the file of each architecture, which sets the triple, its Debian package and
-# the processor.
+# the file of each architecture, which sets the processor; the triple and its
+# Debian package are the architecture's facts.
 set(CMAKE_SYSTEM_NAME Windows)
+include(${CMAKE_CURRENT_LIST_DIR}/../MorvalenWindowsArchitecture.cmake)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../MorvalenTools.cmake)
 morvalen_find_tool(MORVALEN_MINGW_CC ${MORVALEN_MINGW_PACKAGE} NAMES ${MORVALEN_MINGW_TRIPLE}-gcc-posix)

@@ -1,8 +1,11 @@
 # The Windows module: clang with the Microsoft C++ ABI, so that its decorated
 # names are the platform compiler's, linked by lld-link. There is no platform
 # SDK or C runtime here; the module is built freestanding. Included by the
-# file of each architecture, which sets the target and the processor.
+# file of each architecture, which sets the processor; the target triple is
+# the architecture's fact.
 set(CMAKE_SYSTEM_NAME Windows)
+include(${CMAKE_CURRENT_LIST_DIR}/../MorvalenWindowsArchitecture.cmake)
+set(CMAKE_CXX_COMPILER_TARGET ${MORVALEN_MSVC_TRIPLE})
 
 # A project that builds this one hands its tools on as cache entries, which
 # the search then keeps.

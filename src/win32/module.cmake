@@ -1,22 +1,16 @@
 # morvalen.dll for Windows: freestanding, its own entry point, the export
 # table in the architecture's morvalen.def, and one import. The flavour
-# decides which: the platform runtime's _stat64i32 (msvcr80d), bound by a
-# manifest, or the system's GetFileAttributesExA (none). What the
-# architecture changes is in x86/ and x64/.
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(architecture x64)
-else()
-    set(architecture x86)
-endif()
-set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${architecture})
-include(${platform_dir}/platform.cmake)
+# decides which: the platform runtime's _stat64i32 (reference), bound by a
+# manifest, or the system's GetFileAttributesExA (runtime-free). What the
+# architecture changes is in x86/ and x64/, which the toolchain chose.
+set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${MORVALEN_WINDOWS_ARCH})
 
-if(MORVALEN_WINDOWS_RUNTIME STREQUAL "msvcr80d")
-    set(file_status win32/file_status_msvcr80d.cpp)
+if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
+    set(file_status win32/file_status_reference.cpp)
     set(import_def ${CMAKE_CURRENT_SOURCE_DIR}/win32/msvcr80d.def)
     set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/msvcr80d.lib)
 else()
-    set(file_status win32/file_status_kernel32.cpp)
+    set(file_status win32/file_status_runtime_free.cpp)
     set(import_def ${platform_dir}/kernel32.def)
     set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/kernel32.lib)
 endif()
@@ -55,7 +49,7 @@ target_link_options(morvalen PRIVATE
     # Hosts of the runtime's own era check the version a module asks for,
     # and refuse 6.0.
     "SHELL:-Xlinker /subsystem:windows,${MORVALEN_SUBSYSTEM_VERSION}")
-if(MORVALEN_WINDOWS_RUNTIME STREQUAL "msvcr80d")
+if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
     # The manifest, the module's one resource, binds it to the runtime it
     # imports from; a DLL's manifest is resource 2.
     set(runtime_assembly "type='win32' name='Microsoft.VC80.DebugCRT' version='8.0.50727.762' processorArchitecture='${MORVALEN_MANIFEST_ARCHITECTURE}' publicKeyToken='1fc8b3b9a1e18e3b'")

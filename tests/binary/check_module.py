@@ -3,11 +3,11 @@
 its interface: what it exports, what it imports, how it is hardened.
 
     check_module.py elf libmorvalen.so
-    check_module.py pe x86|x64 msvcr80d|none morvalen.dll morvalen.pdb morvalen.lib
+    check_module.py pe x86|x64 reference|runtime-free morvalen.dll morvalen.pdb morvalen.lib
 
 For a Windows module: its architecture, and the flavour, which says what it
-imports: the platform runtime's _stat64i32, bound by manifest (msvcr80d), or
-the system's GetFileAttributesExA and no manifest (none).
+imports: the platform runtime's _stat64i32, bound by manifest (reference), or
+the system's GetFileAttributesExA and no manifest (runtime-free).
 """
 import os
 import re
@@ -122,8 +122,8 @@ ARCHITECTURES = {
 
 # What each flavour imports, and nothing else.
 IMPORTS = {
-    "msvcr80d": ("MSVCR80D.dll", "_stat64i32"),
-    "none": ("kernel32.dll", "GetFileAttributesExA"),
+    "reference": ("MSVCR80D.dll", "_stat64i32"),
+    "runtime-free": ("kernel32.dll", "GetFileAttributesExA"),
 }
 
 
@@ -164,7 +164,7 @@ def check_manifest(module, architecture):
     }], f"manifest depends on {[identity.attrib for identity in identities]}")
 
 
-def check_pe(arch, runtime, module, pdb, implib):
+def check_pe(arch, flavour, module, pdb, implib):
     platform = ARCHITECTURES[arch]
     expected_exports = list(enumerate(platform["exports"], start=1))
 
@@ -214,7 +214,7 @@ def check_pe(arch, runtime, module, pdb, implib):
     imports = readobj(module, "--coff-imports")
     libraries = re.findall(r"^\s+Name: (.*)$", imports, re.M)
     symbols = re.findall(r"Symbol: (\S+)", imports)
-    library, symbol = IMPORTS[runtime]
+    library, symbol = IMPORTS[flavour]
     check(libraries == [library], f"imports from {libraries}, expected {library} alone")
     check(symbols == [symbol], f"imports {symbols}, expected {symbol} alone")
     check("DelayImport" not in imports, "delay imports")
@@ -225,7 +225,7 @@ def check_pe(arch, runtime, module, pdb, implib):
     # module's own runs at load or unload but its entry point.
     names = set(re.findall(r"^\s+Name: (\.\w+)", sections, re.M))
     allowed = {".text", ".rdata", ".data", ".bss", ".reloc"} | platform["sections"]
-    if runtime == "msvcr80d":
+    if flavour == "reference":
         allowed.add(".rsrc")
     check(names <= allowed, f"unexpected sections {sorted(names)}")
     for block in re.findall(r"Section \{(.*?)\n  \}", sections, re.S):
@@ -234,7 +234,7 @@ def check_pe(arch, runtime, module, pdb, implib):
         if data_rva is not None and address <= data_rva < address + size:
             check("IMAGE_SCN_MEM_EXECUTE" not in block, "the data item is in an executable section")
 
-    if runtime == "msvcr80d":
+    if flavour == "reference":
         check_manifest(module, platform["manifest"])
     else:
         # Nothing to bind, so no manifest: no resource at all.

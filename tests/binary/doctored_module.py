@@ -3,9 +3,9 @@
 expects it to fail on each with the fault's own message: a check whose
 failure is lost on the way shows here.
 
-    doctored_module.py CHECK ARCH RUNTIME morvalen.dll morvalen.pdb morvalen.lib morvalen.def DLLTOOL MACHINE
+    doctored_module.py CHECK ARCH FLAVOUR morvalen.dll morvalen.pdb morvalen.lib morvalen.def DLLTOOL MACHINE
 
-ARCH and RUNTIME are those of the build, as the check takes them.
+ARCH and FLAVOUR are those of the build, as the check takes them.
 """
 import shutil
 import struct
@@ -21,7 +21,7 @@ def replace_once(data, old, new):
 
 
 MANIFEST_ARCHITECTURE = {"x86": b"x86", "x64": b"amd64"}
-IMPORTED = {"msvcr80d": b"_stat64i32", "none": b"GetFileAttributesExA"}
+IMPORTED = {"reference": b"_stat64i32", "runtime-free": b"GetFileAttributesExA"}
 
 
 def optional_header(data):
@@ -44,7 +44,7 @@ def asks_for_windows_6(files):
 
 def imports_another_function(files):
     data = files["dll"].read_bytes()
-    name = IMPORTED[files["runtime"]]
+    name = IMPORTED[files["flavour"]]
     files["dll"].write_bytes(replace_once(data, name + b"\0", name[:-1] + b"_\0"))
 
 
@@ -75,16 +75,16 @@ def no_high_entropy_addresses(files):
     files["dll"].write_bytes(bytes(data))
 
 
-def faults(arch, runtime):
+def faults(arch, flavour):
     """Each fault that the build's architecture and flavour can show."""
     found = [
         ("asks for Windows 6.0", asks_for_windows_6, "OperatingSystem version is (6, 0)"),
         ("imports another function", imports_another_function,
-         f"imports ['{IMPORTED[runtime][:-1].decode()}_']"),
+         f"imports ['{IMPORTED[flavour][:-1].decode()}_']"),
         ("import library lost the data mark", import_library_lost_data_mark, "morvalen.lib imports"),
         ("PDB is not a PDB", pdb_is_not_a_pdb, "is not a PDB"),
     ]
-    if runtime == "msvcr80d":
+    if flavour == "reference":
         found.append(("manifest binds any architecture", manifest_any_architecture, "manifest depends on"))
     if arch == "x64":
         found.append(("lost its unwind data", lost_unwind_data, "no unwind data in the exception directory"))
@@ -95,20 +95,20 @@ def faults(arch, runtime):
 def main():
     if len(sys.argv) != 10:
         sys.exit(__doc__)
-    check, arch, runtime, dll, pdb, lib, definition, dlltool, machine = sys.argv[1:]
-    cases = [("sound build", None, None)] + faults(arch, runtime)
+    check, arch, flavour, dll, pdb, lib, definition, dlltool, machine = sys.argv[1:]
+    cases = [("sound build", None, None)] + faults(arch, flavour)
     failed = 0
     for name, doctor, expected in cases:
         with tempfile.TemporaryDirectory(prefix="morvalen-doctored-") as work:
             work = Path(work)
             files = {"dir": work, "def": Path(definition), "dlltool": dlltool, "machine": machine, "arch": arch,
-                     "runtime": runtime}
+                     "flavour": flavour}
             for key, source in (("dll", dll), ("pdb", pdb), ("lib", lib)):
                 files[key] = work / Path(source).name
                 shutil.copyfile(source, files[key])
             if doctor:
                 doctor(files)
-            result = subprocess.run([sys.executable, check, "pe", arch, runtime, files["dll"], files["pdb"], files["lib"]],
+            result = subprocess.run([sys.executable, check, "pe", arch, flavour, files["dll"], files["pdb"], files["lib"]],
                                     capture_output=True, text=True)
             if doctor is None:
                 caught = result.returncode == 0

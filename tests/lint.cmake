@@ -1,21 +1,12 @@
-# Static checks of the project's own code, run as tests: formatting,
-# clang-tidy for each build of the sources, and cppcheck. Any finding fails.
-# Each tool is needed: a missing one stops the configuration and names the
-# Debian package, rather than dropping its test.
-function(morvalen_require_program variable package)
-    find_program(${variable} NAMES ${ARGN})
-    if(NOT ${variable})
-        message(FATAL_ERROR "${ARGV2} is missing: install the Debian package ${package}, or set MORVALEN_LINT=OFF")
-    endif()
-endfunction()
-morvalen_require_program(MORVALEN_CLANG_FORMAT clang-format clang-format clang-format-14)
-morvalen_require_program(MORVALEN_CLANG_TIDY clang-tidy clang-tidy clang-tidy-14)
-morvalen_require_program(MORVALEN_RUN_CLANG_TIDY clang-tidy run-clang-tidy run-clang-tidy-14)
-morvalen_require_program(MORVALEN_CPPCHECK cppcheck cppcheck)
-morvalen_require_program(MORVALEN_MINGW_CXX g++-mingw-w64-i686 i686-w64-mingw32-g++-posix i686-w64-mingw32-g++)
-if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
-    message(FATAL_ERROR "clang-tidy reads the compile commands: configure with CMAKE_EXPORT_COMPILE_COMMANDS=ON")
-endif()
+# Static checks of the project's own code, run as tests of the native tree:
+# formatting, clang-tidy for each build of the sources, and cppcheck. Any
+# finding fails. Each tool is needed: a missing one stops the configuration
+# and names the Debian package (MORVALEN_LINT=OFF leaves them out).
+morvalen_find_tool(MORVALEN_CLANG_FORMAT clang-format NAMES clang-format clang-format-14)
+morvalen_find_tool(MORVALEN_CLANG_TIDY clang-tidy NAMES clang-tidy clang-tidy-14)
+morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy NAMES run-clang-tidy run-clang-tidy-14)
+morvalen_find_tool(MORVALEN_CPPCHECK cppcheck NAMES cppcheck)
+morvalen_find_tool(MORVALEN_MINGW_X86_CXX g++-mingw-w64-i686 NAMES i686-w64-mingw32-g++-posix i686-w64-mingw32-g++)
 # A bounded number of clang-tidy processes, however many cores there are.
 cmake_host_system_information(RESULT morvalen_cores QUERY NUMBER_OF_LOGICAL_CORES)
 if(morvalen_cores GREATER 8)
@@ -39,27 +30,30 @@ add_test(NAME lint.clang_tidy
         -extra-arg=-Wno-ignored-optimization-argument "${PROJECT_SOURCE_DIR}/(src|host|tests|bench|fuzz)/")
 
 # The Windows sources, as their own compilers see them: the module's, both
-# flavours, for each architecture.
+# flavours, for each architecture that src/win32/ has.
 set(src ${PROJECT_SOURCE_DIR}/src)
-foreach(target win32:i686-pc-windows-msvc win64:x86_64-pc-windows-msvc)
-    string(REPLACE ":" ";" target "${target}")
-    list(GET target 0 name)
-    list(GET target 1 triple)
-    add_test(NAME lint.clang_tidy_${name}_module
+function(morvalen_lint_windows_module platform)
+    # The architecture's facts, in this function's scope alone.
+    include(${platform})
+    add_test(NAME lint.clang_tidy_${MORVALEN_PACKAGE_SUFFIX}_module
         COMMAND ${MORVALEN_CLANG_TIDY} --quiet
-            ${src}/query.cpp ${src}/items.cpp ${src}/win32/file_status_msvcr80d.cpp
-            ${src}/win32/file_status_kernel32.cpp ${src}/win32/entry.cpp
-            -- --target=${triple} -std=c++20 -ffreestanding -nostdinc++ -DMORVALEN_BUILDING
+            ${src}/query.cpp ${src}/items.cpp ${src}/win32/file_status_reference.cpp
+            ${src}/win32/file_status_runtime_free.cpp ${src}/win32/entry.cpp
+            -- --target=${MORVALEN_MSVC_TRIPLE} -std=c++20 -ffreestanding -nostdinc++ -DMORVALEN_BUILDING
             -isystem ${src}/win32/freestanding -I${PROJECT_SOURCE_DIR}/include -I${src})
+endfunction()
+file(GLOB windows_platforms ${src}/win32/*/platform.cmake)
+foreach(platform IN LISTS windows_platforms)
+    morvalen_lint_windows_module(${platform})
 endforeach()
 
 # MinGW's own search list, whichever version it is.
-execute_process(COMMAND ${MORVALEN_MINGW_CXX} -E -x c++ - -v INPUT_FILE /dev/null
+execute_process(COMMAND ${MORVALEN_MINGW_X86_CXX} -E -x c++ - -v INPUT_FILE /dev/null
     OUTPUT_QUIET ERROR_VARIABLE mingw_search RESULT_VARIABLE mingw_result)
 string(REGEX MATCH "#include <...> search starts here:\n(.*)End of search list" mingw_search "${mingw_search}")
 string(REGEX MATCHALL "[^ \n]+" mingw_dirs "${CMAKE_MATCH_1}")
 if(NOT mingw_result EQUAL 0 OR NOT mingw_dirs)
-    message(FATAL_ERROR "${MORVALEN_MINGW_CXX} gives no include search list")
+    message(FATAL_ERROR "${MORVALEN_MINGW_X86_CXX} gives no include search list")
 endif()
 list(TRANSFORM mingw_dirs PREPEND "-isystem")
 add_test(NAME lint.clang_tidy_win32_hosts
