@@ -17,7 +17,7 @@ endfunction()
 
 run(configure ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "${GENERATOR}" "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}"
     "-DCMAKE_CXX_COMPILER=${CXX}" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
-string(REGEX MATCHALL "morvalen: no [^\n]*\n" notes "${output}")
+string(REGEX MATCHALL "morvalen: leaves out [^\n]*\n" notes "${output}")
 list(LENGTH notes count)
 if(NOT count EQUAL 1 OR NOT notes MATCHES "the behaviour suite \\(GoogleTest not found")
     message(FATAL_ERROR "configure says of what it leaves out: '${notes}', expected one line naming the behaviour suite")
