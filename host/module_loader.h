@@ -83,6 +83,14 @@ private:
 // Whether the module file at `path` is mapped into this process right now.
 bool is_loaded(const std::string& path);
 
+// The module file that a user names: a bare name is the file of that name in
+// the current directory, not one that the loader's search path would find.
+std::string module_file(const std::string& name);
+
+// Why the system itself cannot read the status of `path`, in its own words,
+// or empty when it can.
+std::string status_failure_reason(const char* path);
+
 } // namespace morvalen::host
 
 #endif

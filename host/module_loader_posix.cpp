@@ -1,9 +1,12 @@
 #include "module_loader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace morvalen::host {
 
@@ -85,6 +88,20 @@ bool is_loaded(const std::string& path)
     }
     dlclose(handle);
     return true;
+}
+
+std::string module_file(const std::string& name)
+{
+    return name.find('/') == std::string::npos ? "./" + name : name;
+}
+
+std::string status_failure_reason(const char* path)
+{
+    struct stat status {};
+    if (stat(path, &status) == 0) {
+        return {};
+    }
+    return std::strerror(errno);
 }
 
 } // namespace morvalen::host

@@ -109,4 +109,22 @@ bool is_loaded(const std::string& path)
     return GetModuleHandleA(path.c_str()) != nullptr;
 }
 
+std::string module_file(const std::string& name)
+{
+    // LoadLibrary searches for any path that is not a full one, ".\\" ones
+    // included, and finds the DLL beside the program first.
+    std::array<char, MAX_PATH> full{};
+    const DWORD length = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    return length > 0 && length < full.size() ? std::string(full.data(), length) : name;
+}
+
+std::string status_failure_reason(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) != 0) {
+        return {};
+    }
+    return last_error_text();
+}
+
 } // namespace morvalen::host

@@ -1,9 +1,11 @@
 // morvalen-query: loads the module at run time, as any host does, and prints
 // the last-access time that it reports for each path.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "module_loader.h"
@@ -12,21 +14,71 @@ namespace {
 
 constexpr std::int64_t divisor = 2147483647;
 
-void print_usage(std::FILE* to)
+constexpr const char* usage_line = "usage: morvalen-query [--module FILE] PATH...\n";
+
+void print_help()
 {
-    std::fprintf(to, "usage: morvalen-query [--module FILE] PATH...\n"
-                     "\n"
-                     "Prints each file's status and the last-access time that the module\n"
-                     "reports for it: quotient and remainder of the time divided by\n"
-                     "2147483647, and the time they encode, in UTC. The time is the low\n"
-                     "32 bits of the file's access time, so it lies between 1901 and 2038.\n"
-                     "\n"
-                     "  --module FILE  load this module instead of the one beside the program\n"
-                     "  --help         show this text\n"
-                     "  --version      show the version\n"
-                     "\n"
-                     "Exit status: 0 when every query succeeded, 1 when any failed,\n"
-                     "2 when the arguments or the module were unusable.\n");
+    std::printf("%s", usage_line);
+    std::printf("\n"
+                "Prints each file's status and the last-access time that the module\n"
+                "reports for it: quotient and remainder of the time divided by\n"
+                "2147483647, and the time they encode, in UTC. The time is the low\n"
+                "32 bits of the file's access time, so it lies between 1901 and 2038.\n"
+                "One line on standard output for each file read; for each file that\n"
+                "could not be read, one line on standard error that says why. A name\n"
+                "that holds a control character, a quote or ': ' is printed in single\n"
+                "quotes, as a POSIX shell reads it, with each control character and\n"
+                "colon as $'\\ooo', so that the first ': ' of a line ends the name.\n"
+                "\n"
+                "  --module FILE  load this module file (a bare name is the file in the\n"
+                "                 current directory) instead of the default one\n"
+                "  --help         show this text\n"
+                "  --version      show the version\n"
+                "\n"
+                "Exit status: 0 when every query succeeded, 1 when any failed or the\n"
+                "output could not be written, 2 when the arguments or the module were\n"
+                "unusable.\n");
+}
+
+// A path as one field of one line: as it stands when nothing in it could end
+// the line or the field, else quoted as ls quotes names by default, so that a
+// shell reads the name back. A quoted name spells its colons out too, so the
+// first ": " of a line always ends the name.
+std::string path_field(const char* path)
+{
+    const std::string_view name(path);
+    bool plain = !name.empty() && name.find(": ") == std::string_view::npos;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        plain = plain && byte >= 0x20 && byte != 0x7f && c != '\'';
+    }
+    if (plain) {
+        return std::string(name);
+    }
+    std::string quoted = "'";
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else if (byte < 0x20 || byte == 0x7f || c == ':') {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "'$'\\%03o''", static_cast<unsigned>(byte));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+// Output that cannot be written is a failure, as for any tool of the system.
+int finish(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "morvalen-query: write error: %s\n", std::strerror(errno));
+        return status == 2 ? 2 : 1;
+    }
+    return status;
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date.
@@ -69,22 +121,25 @@ int main(int argc, char** argv)
     std::string module_path = morvalen::host::default_module_path();
     std::vector<char*> paths;
     bool options_done = false;
+    constexpr std::string_view module_option = "--module=";
     for (int i = 1; i < argc; ++i) {
         char* argument = argv[i];
         if (!options_done && std::strcmp(argument, "--") == 0) {
             options_done = true;
         } else if (!options_done && std::strcmp(argument, "--help") == 0) {
-            print_usage(stdout);
-            return 0;
+            print_help();
+            return finish(0);
         } else if (!options_done && std::strcmp(argument, "--version") == 0) {
             std::printf("morvalen-query %s\n", MORVALEN_VERSION);
-            return 0;
+            return finish(0);
         } else if (!options_done && std::strcmp(argument, "--module") == 0) {
             if (i + 1 == argc) {
                 std::fprintf(stderr, "morvalen-query: --module needs a file\n");
                 return 2;
             }
-            module_path = argv[++i];
+            module_path = morvalen::host::module_file(argv[++i]);
+        } else if (!options_done && std::string_view(argument).starts_with(module_option)) {
+            module_path = morvalen::host::module_file(argument + module_option.size());
         } else if (!options_done && argument[0] == '-' && argument[1] != '\0') {
             std::fprintf(stderr, "morvalen-query: unknown option %s (try --help)\n", argument);
             return 2;
@@ -93,7 +148,7 @@ int main(int argc, char** argv)
         }
     }
     if (paths.empty()) {
-        print_usage(stderr);
+        std::fprintf(stderr, "%sTry 'morvalen-query --help' for more information.\n", usage_line);
         return 2;
     }
 
@@ -113,13 +168,21 @@ int main(int argc, char** argv)
         TD1 record{};
         const std::int32_t status = query(path, &record);
         if (status != 0) {
-            std::printf("%s: status %d, the file's status could not be read\n", path, static_cast<int>(status));
+            // The module passes on only the platform's status; the platform
+            // itself says why.
+            std::string reason = morvalen::host::status_failure_reason(path);
+            if (reason.empty()) {
+                reason = "the module could not read it, though the system can";
+            }
+            std::fflush(stdout);
+            std::fprintf(stderr, "morvalen-query: cannot read the status of %s: %s (status %d)\n",
+                         path_field(path).c_str(), reason.c_str(), static_cast<int>(status));
             exit_status = 1;
             continue;
         }
         const std::int64_t seconds = record.quotient * divisor + record.remainder;
-        std::printf("%s: status 0, quotient %d, remainder %d, accessed %s\n", path, static_cast<int>(record.quotient),
-                    static_cast<int>(record.remainder), utc_text(seconds).c_str());
+        std::printf("%s: status 0, quotient %d, remainder %d, accessed %s\n", path_field(path).c_str(),
+                    static_cast<int>(record.quotient), static_cast<int>(record.remainder), utc_text(seconds).c_str());
     }
-    return exit_status;
+    return finish(exit_status);
 }

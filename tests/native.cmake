@@ -12,6 +12,15 @@ if(TARGET morvalen_bench)
     add_test(NAME bench.no_heap_allocation
         COMMAND morvalen_bench --benchmark_filter=side_by_side --benchmark_min_time=0.01)
 endif()
+# The demo host with names that only this side's file systems hold, and a
+# module named as a file in the current directory (as under Wine).
+morvalen_test_work(demo.names work)
+add_test(NAME demo.names COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query> -DWORK=${work}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/names.cmake)
+morvalen_test_work(demo.bare_module_name work)
+add_test(NAME demo.bare_module_name COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query>
+    -DMODULE=$<TARGET_FILE:morvalen> -DNAME=libmorvalen.so.1 -DWORK=${work} -DFILE=${demo_file}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/bare_module_name.cmake)
 # A sanitized module needs its runtime: only the plain one is checked further.
 if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "")
     return()
@@ -81,7 +90,8 @@ morvalen_script_test(package.pkg_config packaging/pkg_config_host.cmake
 add_test(NAME package.installed_demo COMMAND ${prefix}/bin/morvalen-query ${demo_file})
 set_tests_properties(package.installed_demo PROPERTIES PASS_REGULAR_EXPRESSION "status 0, quotient")
 set_tests_properties(package.install_relocated PROPERTIES FIXTURES_SETUP installed)
-set_tests_properties(package.find_package package.pkg_config package.installed_demo
+morvalen_python_test(package.readme_install_list readme_install_list.py ${PROJECT_SOURCE_DIR}/README.md ${prefix})
+set_tests_properties(package.find_package package.pkg_config package.installed_demo package.readme_install_list
     PROPERTIES FIXTURES_REQUIRED installed)
 
 morvalen_downstream_test(package.add_subdirectory subdirectory -DMORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
@@ -89,5 +99,5 @@ morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
 morvalen_python_test(example.readme readme_examples.py
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${CMAKE_CXX_COMPILER})
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen>)
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

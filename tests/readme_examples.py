@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Compiles and runs the README's C++ examples, so that they cannot drift
-from the code: each ```cpp block is a whole program, built against the
-header and the module and run on the README itself. The ```cpp header block
-must be the header's own lines.
+"""Runs the README's examples as a reader does, so that they cannot drift
+from the code: each ```cpp NAME block is saved as NAME, and each ```sh run
+block is run as written, from a folder laid out as the project's root after
+the plain build (include/, examples/, README.md, and the module in
+build/bin/). Nothing is added to the README's commands: no flag, no
+environment. Each run must succeed and print a quotient. The ```cpp header
+block must be the header's own lines.
 
-    readme_examples.py README.md INCLUDE_DIR MODULE_DIR CXX
+    readme_examples.py README.md INCLUDE_DIR MODULE_DIR
 """
 import os
 import re
@@ -15,39 +18,50 @@ from pathlib import Path
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    readme, include, module_dir, cxx = sys.argv[1:]
-    blocks = re.findall(r"^```(cpp[^\n]*)\n(.*?)^```$", Path(readme).read_text(), re.M | re.S)
-    header_lines = {line.strip() for line in (Path(include) / "morvalen.h").read_text().splitlines()}
+    readme, include, module_dir = (Path(argument).resolve() for argument in sys.argv[1:])
+    blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
+    header_lines = {line.strip() for line in (include / "morvalen.h").read_text().splitlines()}
+    # The reader's environment, without what only a test would set.
+    environment = {name: value for name, value in os.environ.items() if name != "LD_LIBRARY_PATH"}
     failed = 0
-    programs = 0
+    sources = []
+    runs = 0
     with tempfile.TemporaryDirectory(prefix="morvalen-readme-") as work:
-        for number, (info, code) in enumerate(blocks, 1):
-            if info.strip() == "cpp header":
+        root = Path(work)
+        (root / "include").symlink_to(include)
+        (root / "examples").symlink_to(readme.parent / "examples")
+        (root / "build").mkdir()
+        (root / "build" / "bin").symlink_to(module_dir)
+        (root / "README.md").write_bytes(readme.read_bytes())
+        for number, (language, info, code) in enumerate(blocks, 1):
+            if (language, info) == ("cpp", "header"):
                 missing = [line for line in code.splitlines() if line.strip() and line.strip() not in header_lines]
                 ok, detail = not missing, f"lines not in the header: {missing}"
+            elif language == "cpp" and info:
+                (root / info).write_text(code)
+                sources.append(info)
+                continue
+            elif (language, info) == ("sh", "run"):
+                runs += 1
+                ran = subprocess.run(["bash", "-e", "-c", code], cwd=root, env=environment, capture_output=True,
+                                     text=True)
+                ok = ran.returncode == 0 and "quotient" in ran.stdout
+                detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
             else:
-                programs += 1
-                source = Path(work) / f"example{number}.cpp"
-                binary = Path(work) / f"example{number}"
-                source.write_text(code)
-                built = subprocess.run([cxx, "-std=c++20", "-Wall", "-Wextra", "-Werror", "-I", include, str(source),
-                                        "-L", module_dir, "-lmorvalen", "-ldl", f"-Wl,-rpath,{module_dir}", "-o",
-                                        str(binary)], capture_output=True, text=True)
-                if built.returncode != 0:
-                    ok, detail = False, built.stderr
-                else:
-                    environment = dict(os.environ, LD_LIBRARY_PATH=module_dir)
-                    ran = subprocess.run([str(binary), readme], capture_output=True, text=True, env=environment)
-                    ok = ran.returncode == 0 and "quotient" in ran.stdout
-                    detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
-            print(f"{'ok' if ok else 'FAIL'}: block {number} ({info.strip()})" + ("" if ok else f": {detail}"))
+                continue
+            print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))
             failed += 0 if ok else 1
-    if programs == 0:
-        print("FAIL: the README has no C++ example")
+        commands = "\n".join(code for language, info, code in blocks if (language, info) == ("sh", "run"))
+        for source in sources:
+            if source not in commands:
+                print(f"FAIL: no command of the README builds {source}")
+                failed += 1
+    if not sources or runs == 0:
+        print("FAIL: the README has no C++ example to save and run")
         failed += 1
-    print(f"{len(blocks) - failed} passed, {failed} failed")
+    print(f"{len(sources)} examples, {runs} runs, {failed} failed")
     return 1 if failed else 0
 
 

@@ -3,7 +3,7 @@
 # flavour can meet, two suites at once, the PE checks and the doctored copies
 # they must reject, the demo host where the runtime is missing, times only the
 # file system sets, a host in the platform compiler's ABI, the zip and the
-# install prefix. The last test stops the Wine server.
+# install prefix. The first test makes the prefix, the last stops its server.
 morvalen_find_python()
 morvalen_find_tool(MORVALEN_LLVM_READOBJ llvm NAMES llvm-readobj llvm-readobj-14)
 morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-14)
@@ -90,14 +90,21 @@ morvalen_python_test(module.pe_catches_doctored_copies binary/doctored_module.py
 if(binds_runtime)
     morvalen_wine_path(lone_module "${MORVALEN_NO_RUNTIME_DIR}/morvalen.dll")
     morvalen_wine_path(runtime_free_module "${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll")
-    morvalen_demo_test(runtime_free_module_without_runtime 0 "status 0, quotient"
+    morvalen_demo_test(runtime_free_module_without_runtime 0 "status 0, quotient" "^$"
         --module ${runtime_free_module} ${demo_file})
 else()
     morvalen_wine_path(lone_module "${MORVALEN_REFERENCE_DIR}/morvalen.dll")
 endif()
-morvalen_demo_test(module_without_runtime 2
+morvalen_demo_test(module_without_runtime 2 "^$"
     "\\(error 126[^\n]*Microsoft.VC80.DebugCRT 8.0.50727.762 \\(${MORVALEN_MANIFEST_ARCHITECTURE}\\), which is not installed; the runtime-free build"
     --module ${lone_module} ${demo_file})
+
+# A bare --module name is the file in the current directory, not the DLL
+# beside the program; the runtime-free DLL loads from anywhere.
+morvalen_test_work(demo.bare_module_name work)
+morvalen_wine_script_test(demo.bare_module_name demo/bare_module_name.cmake
+    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll -DNAME=morvalen.dll
+    -DWORK=${work} -DFILE=${demo_file})
 
 morvalen_wine_path(module_under_test "${MORVALEN_MODULE_DLL}")
 morvalen_wine_script_test(demo.times_only_the_file_system_sets win32/file_system_times.cmake
@@ -136,5 +143,9 @@ add_test(NAME package.default_install_prefix
 # nothing is left running.
 get_directory_property(wine_tests TESTS)
 set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine)
+# The first program makes the prefix, and Wine says so on standard error,
+# which the demo host's checks read.
+add_test(NAME wine.prefix COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} $<TARGET_FILE:morvalen-query> --version)
+set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.stop COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} --stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)

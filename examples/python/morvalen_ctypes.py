@@ -5,6 +5,7 @@
 """
 import argparse
 import ctypes
+import os
 import sys
 
 # The query's decorated symbol under this platform's C++ ABI.
@@ -38,10 +39,15 @@ def main(argv):
     parser.add_argument("--module", default="libmorvalen.so.1")
     parser.add_argument("paths", nargs="+")
     arguments = parser.parse_args(argv)
-    last_access = load(arguments.module)
+    try:
+        last_access = load(arguments.module)
+    except (OSError, AttributeError) as error:
+        print(f"morvalen_ctypes.py: cannot load {arguments.module}: {error}", file=sys.stderr)
+        return 2
     failed = False
     for path in arguments.paths:
-        status, record = last_access(path.encode())
+        # A name as the system holds it, whether or not it is valid UTF-8.
+        status, record = last_access(os.fsencode(path))
         if status != 0:
             print(f"{path}: status {status}")
             failed = True
