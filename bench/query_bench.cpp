@@ -9,6 +9,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -157,6 +158,7 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     double query_total = 0;
     double statx_total = 0;
     double stat_total = 0;
+    double cheaper_total = 0;
     std::uint64_t query_allocations = 0;
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         const std::uint64_t before = allocations.load();
@@ -165,8 +167,12 @@ void side_by_side(benchmark::State& state, const bench_file* file)
             benchmark::ClobberMemory();
         });
         query_allocations += allocations.load() - before;
-        statx_total += block_ns([&] { benchmark::DoNotOptimize(direct_statx(path.c_str(), seconds)); });
-        stat_total += block_ns([&] { benchmark::DoNotOptimize(direct_stat(path.c_str(), seconds)); });
+        const double statx_ns = block_ns([&] { benchmark::DoNotOptimize(direct_statx(path.c_str(), seconds)); });
+        const double stat_ns = block_ns([&] { benchmark::DoNotOptimize(direct_stat(path.c_str(), seconds)); });
+        statx_total += statx_ns;
+        stat_total += stat_ns;
+        // The limit is whichever direct call was cheaper in this round.
+        cheaper_total += std::min(statx_ns, stat_ns);
         query_total += query_ns;
         state.SetIterationTime(query_ns * 1e-9);
     }
@@ -176,6 +182,7 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     state.counters["query_ns"] = per_call(query_total);
     state.counters["statx_ns"] = per_call(statx_total);
     state.counters["stat_ns"] = per_call(stat_total);
+    state.counters["cheaper_ns"] = per_call(cheaper_total);
     state.counters["allocations_per_query"] = per_call(static_cast<double>(query_allocations));
     if (query_allocations != 0) {
         fail(state, "the query allocated on the heap");

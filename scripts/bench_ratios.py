@@ -24,7 +24,7 @@ def main(path):
         name = f"side_by_side/{fs}/manual_time"
         query = median(name, "query_ns")
         line = f"{fs:5}: query {query:6.0f} ns"
-        for direct in ("statx", "stat"):
+        for direct in ("statx", "stat", "cheaper"):
             ratio = statistics.median(run["query_ns"] / run[f"{direct}_ns"] for run in runs[name])
             line += f", {direct} {median(name, direct + '_ns'):6.0f} ns (query/{direct} {ratio:.3f})"
         print(line)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 demo=(cmake ninja-build g++)
-native=("${demo[@]}" clang libclang-rt-14-dev llvm libgtest-dev googletest libbenchmark-dev pkg-config
+native=("${demo[@]}" g++-multilib clang libclang-rt-14-dev llvm libgtest-dev googletest libbenchmark-dev pkg-config
         valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
 packaging=(build-essential debhelper lintian man-db help2man)

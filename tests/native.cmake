@@ -21,8 +21,9 @@ morvalen_test_work(demo.bare_module_name work)
 add_test(NAME demo.bare_module_name COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query>
     -DMODULE=$<TARGET_FILE:morvalen> -DNAME=libmorvalen.so.1 -DWORK=${work} -DFILE=${demo_file}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/bare_module_name.cmake)
-# A sanitized module needs its runtime: only the plain one is checked further.
-if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "")
+# A sanitized module needs its runtime, and a module for another machine
+# (i386) that machine's tools: only the plain native one is checked further.
+if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "" OR CMAKE_CROSSCOMPILING)
     return()
 endif()
 

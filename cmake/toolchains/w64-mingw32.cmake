@@ -22,3 +22,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Hosts carry their own C++ runtime, so Wine needs no MinGW DLLs beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# The installed GoogleTest is built for this machine, not for Windows.
+set(MORVALEN_GOOGLETEST_FROM_SOURCE ON)

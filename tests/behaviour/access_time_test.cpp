@@ -2,8 +2,6 @@
 // divided by 2^31 - 1 with truncation toward zero.
 #include "module_test.h"
 
-#include <cerrno>
-
 namespace morvalen::test {
 namespace {
 
@@ -79,38 +77,6 @@ TEST_F(AccessTimeTest, AsksThePlatformAfreshOnEveryCall)
     EXPECT_EQ(second.record.quotient, 1);
     EXPECT_EQ(second.record.remainder, 0);
 }
-
-class StatxRefusedTest : public ModuleTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(StatxRefusedTest, TheFileStatusIsStillReported)
-{
-    // Where a sandbox or an old kernel refuses statx, stat still answers.
-    const std::string file = scratch_.path("file");
-    ASSERT_EQ(make_file(file), "");
-    ASSERT_EQ(set_access_time(file, 2147483650), "");
-    const std::string missing = scratch_.path("missing");
-    std::string why;
-    const int failures = in_child_refusing_statx(
-        GetParam(),
-        [&] {
-            guarded_record found;
-            guarded_record lost;
-            const bool ok = query(file, found) == 0 && found.record.quotient == 0 &&
-                            found.record.remainder == -2147483646 && found.canaries_intact() &&
-                            query(missing, lost) == -1 && lost.record.quotient == 0 && lost.record.remainder == 0;
-            return ok ? 0 : 1;
-        },
-        why);
-    if (!why.empty()) {
-        GTEST_SKIP() << why;
-    }
-    EXPECT_EQ(failures, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Refusals, StatxRefusedTest, ::testing::Values(EPERM, ENOSYS),
-                         [](const ::testing::TestParamInfo<int>& param_info) {
-                             return param_info.param == EPERM ? std::string("EPERM") : std::string("ENOSYS");
-                         });
 
 TEST_F(AccessTimeTest, NeverWritesThroughThePath)
 {

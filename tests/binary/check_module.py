@@ -40,13 +40,13 @@ def check_elf(module):
         "_ZN9CmorvalenC2Ev",
         "_ZN9CmorvalenaSERKS_",
     }
-    # The file-status call and stat for where statx is refused, errno to
-    # tell a refusal, the stack protector's handler, and the weak hooks that
-    # every shared object's start-up files reference.
+    # The file-status call, under the names that the C library gives it
+    # with 64-bit offsets and time, the stack protector's handler, and the
+    # weak hooks that every shared object's start-up files reference.
     allowed_imports = {
-        "statx",
-        "stat",
-        "__errno_location",
+        "fstatat",
+        "fstatat64",
+        "__fstatat64_time64",
         "__stack_chk_fail",
         "__cxa_finalize",
         "__gmon_start__",

@@ -1,11 +1,9 @@
 // What the tests ask of the platform itself, beside the module: the runtime
-// the module is bound to, the kernel's statx refused, the module's entry
-// point. Each platform has its own implementation file.
+// the module is bound to, the module's entry point. Each platform has its own implementation file.
 #ifndef MORVALEN_TEST_PLATFORM_H
 #define MORVALEN_TEST_PLATFORM_H
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace morvalen::test {
@@ -15,12 +13,6 @@ namespace morvalen::test {
 // its own or that runtime is not loaded; false with `why` filled when the
 // runtime cannot read the file's status.
 bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why);
-
-// Runs `body` in a child process in which the kernel refuses statx with
-// `error`, as a sandbox's seccomp filter or an old kernel does, and returns
-// what `body` returned there, or -1 with `why` filled where the platform has
-// no such call or the child could not be set up.
-int in_child_refusing_statx(int error, const std::function<int()>& body, std::string& why);
 
 // Whether the module under test binds a runtime of the platform's by
 // manifest: the reference Windows build does, the runtime-free one and the

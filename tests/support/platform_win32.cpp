@@ -31,12 +31,6 @@ bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::st
     return true;
 }
 
-int in_child_refusing_statx(int /*error*/, const std::function<int()>& /*body*/, std::string& why)
-{
-    why = "this platform has no statx to refuse";
-    return -1;
-}
-
 std::string bound_runtime_path(std::string& why)
 {
     HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
