@@ -108,7 +108,7 @@ morvalen_wine_script_test(demo.bare_module_name demo/bare_module_name.cmake
 
 morvalen_wine_path(module_under_test "${MORVALEN_MODULE_DLL}")
 morvalen_wine_script_test(demo.times_only_the_file_system_sets win32/file_system_times.cmake
-    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${module_under_test})
+    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${module_under_test} -DFLAVOUR=${MORVALEN_WINDOWS_FLAVOUR})
 
 # A host in the platform compiler's ABI, against the installed header and one
 # flavour's import library. The reference build gets the stand-in runtime

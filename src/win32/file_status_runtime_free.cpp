@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "path_rules.h"
+
 namespace {
 
 using BOOL = int;
@@ -26,6 +28,7 @@ static_assert(sizeof(WIN32_FILE_ATTRIBUTE_DATA) == 36, "the system's record is 3
 
 // GET_FILEEX_INFO_LEVELS' one level, which fills WIN32_FILE_ATTRIBUTE_DATA.
 constexpr int GetFileExInfoStandard = 0;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 
 // A FILETIME counts 100 ns ticks since 1601-01-01 00:00:00 UTC; 10^7 ticks
 // are 2^7 * 5^7.
@@ -81,6 +84,11 @@ std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
     // On failure there is no record to read; the caller's value stands.
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(path, GetFileExInfoStandard, &data) == 0) {
+        return -1;
+    }
+    // The system reads "dir\" as the directory; the runtime refuses it, and
+    // so does this build, so that both flavours give a host one answer.
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && morvalen::win32::ends_in_separator_past_root(path)) {
         return -1;
     }
     access_time = seconds_since_1970(data.ftLastAccessTime);

@@ -63,6 +63,40 @@ INSTANTIATE_TEST_SUITE_P(Seconds, AccessTimeTest, ::testing::ValuesIn(access_tim
                              return param_info.param.name;
                          });
 
+TEST_F(AccessTimeTest, TheBoundRuntimeRepresentsOnlyItsDocumentedTimes)
+{
+    // The runtime's documentation: times from 1970-01-01 to 3000-12-31
+    // 23:59:59 UTC. Outside them the suite claims nothing for the reference
+    // build, and the stand-in invents no value: its call fails.
+    if (!module_binds_runtime) {
+        GTEST_SKIP() << "the module binds no runtime";
+    }
+    if (bound_runtime_is_wines()) {
+        GTEST_SKIP() << "Wine's runtime reads times outside 1970..2106 wrongly rather than refusing them";
+    }
+    const std::string file = scratch_.path("file");
+    ASSERT_EQ(make_file(file), "");
+    const struct {
+        std::int64_t seconds;
+        bool represented;
+    } cases[] = {{0, true}, {32535215999, true}, {-1, false}, {32535216000, false}};
+    for (const auto& c : cases) {
+        std::int64_t held = 0;
+        if (!write_access_time(file, c.seconds).empty() || !read_access_time(file, held) || held != c.seconds) {
+            GTEST_SKIP() << "the file system cannot hold access time " << c.seconds;
+        }
+        std::int64_t read = 0;
+        std::string why;
+        EXPECT_EQ(runtime_access_time(file, read, why), c.represented) << c.seconds;
+        guarded_record guarded;
+        EXPECT_EQ(query(file, guarded), c.represented ? 0 : -1) << c.seconds;
+        if (!c.represented) {
+            EXPECT_EQ(guarded.record.quotient, 0);
+            EXPECT_EQ(guarded.record.remainder, 0);
+        }
+    }
+}
+
 TEST_F(AccessTimeTest, AsksThePlatformAfreshOnEveryCall)
 {
     const std::string file = scratch_.path("file");

@@ -14,6 +14,14 @@ namespace morvalen::test {
 // runtime cannot read the file's status.
 bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why);
 
+// The status that the system's own file-status call gives `path`: stat
+// natively, GetFileAttributesExA on Windows; 0 or -1.
+int system_status(const std::string& path);
+
+// Whether the runtime that the module is bound to is Wine's own, reached
+// through the forwarder, rather than the stand-in.
+bool bound_runtime_is_wines();
+
 // Whether the module under test binds a runtime of the platform's by
 // manifest: the reference Windows build does, the runtime-free one and the
 // native module do not.

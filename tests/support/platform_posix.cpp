@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include <sys/stat.h>
+
 namespace morvalen::test {
 
 const bool module_binds_runtime = false;
@@ -7,6 +9,17 @@ const bool module_binds_runtime = false;
 bool runtime_access_time(const std::string& /*path*/, std::int64_t& /*seconds*/, std::string& /*why*/)
 {
     // The module calls the kernel, which read_access_time has asked already.
+    return false;
+}
+
+int system_status(const std::string& path)
+{
+    struct stat buff {};
+    return stat(path.c_str(), &buff) == 0 ? 0 : -1;
+}
+
+bool bound_runtime_is_wines()
+{
     return false;
 }
 

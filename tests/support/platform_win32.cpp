@@ -31,6 +31,18 @@ bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::st
     return true;
 }
 
+int system_status(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) != 0 ? 0 : -1;
+}
+
+bool bound_runtime_is_wines()
+{
+    std::string why;
+    return bound_runtime_path(why).find("wine-msvcr80") != std::string::npos;
+}
+
 std::string bound_runtime_path(std::string& why)
 {
     HMODULE runtime = GetModuleHandleA("msvcr80d.dll");

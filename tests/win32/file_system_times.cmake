@@ -2,7 +2,9 @@
 # fractions of a second, which the query rounds toward minus infinity, and
 # times before 1601, where a FILETIME's tick count is negative. Each is set
 # on tmpfs from this side, and the demo host reads it under Wine.
-#   cmake -DRUN=... -DPREFIX=... -DHOST=... -DMODULE=... -P file_system_times.cmake
+# The reference build reads through the runtime, which represents no time
+# before 1970: for FLAVOUR reference those cases claim nothing.
+#   cmake -DRUN=... -DPREFIX=... -DHOST=... -DMODULE=... -DFLAVOUR=... -P file_system_times.cmake
 #
 # seconds:quotient:remainder, worked out by hand from the low 32 bits of the
 # rounded-down time.
@@ -23,6 +25,10 @@ foreach(case IN LISTS cases)
     list(GET case 0 seconds)
     list(GET case 1 quotient)
     list(GET case 2 remainder)
+    if(FLAVOUR STREQUAL "reference" AND seconds MATCHES "^-")
+        message(STATUS "skipped: ${seconds} s: the runtime represents no time before 1970")
+        continue()
+    endif()
     set(file "${work}/t${seconds}")
     file(TOUCH "${file}")
     execute_process(COMMAND touch -a -d "@${seconds}" "${file}" COMMAND_ERROR_IS_FATAL ANY)
