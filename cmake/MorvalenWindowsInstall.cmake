@@ -1,19 +1,49 @@
-# What `cmake --install` of a Windows build lays out for hosts that use the
-# platform's own compiler, and the zip that CPack makes of it: the reference
-# build in bin/ and lib/, the runtime-free build in runtime-free/, so that a
-# user picks one by folder.
+# What `cmake --install` of a Windows build lays out for hosts, and the zip
+# that CPack makes of it: each flavour in a folder named after it, with its
+# DLL, PDB, import library and the demo host; the header; a CMake package
+# with a target for each flavour; a README that says which DLL to ship; the
+# licence.
 
 # Nothing of a Windows build belongs in this machine's /usr/local: without a
 # prefix of the user's, it installs into the build tree.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX "${PROJECT_BINARY_DIR}/install" CACHE PATH "Install path prefix" FORCE)
 endif()
-install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.dll ${MORVALEN_REFERENCE_DIR}/morvalen.pdb DESTINATION bin)
-install(FILES ${MORVALEN_REFERENCE_DIR}/morvalen.lib DESTINATION lib)
-install(FILES ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.pdb
-    DESTINATION runtime-free/bin)
-install(FILES ${MORVALEN_RUNTIME_FREE_DIR}/morvalen.lib DESTINATION runtime-free/lib)
+foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
+    string(REPLACE ":" ";" flavour "${flavour}")
+    list(GET flavour 0 name)
+    list(GET flavour 1 directory)
+    install(FILES ${directory}/morvalen.dll ${directory}/morvalen.pdb DESTINATION ${name}/bin)
+    # The demo host loads the DLL beside it: one copy in each flavour's folder.
+    install(PROGRAMS $<TARGET_FILE:morvalen-query> DESTINATION ${name}/bin)
+    install(FILES ${directory}/morvalen.lib DESTINATION ${name}/lib)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/include/morvalen.h DESTINATION include)
+
+include(CMakePackageConfigHelpers)
+set(config_dir lib/cmake/morvalen)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalenWindowsConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake @ONLY)
+# Found only by a project for the same architecture: the version file
+# compares the size of a pointer.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
+    DESTINATION ${config_dir})
+
+# The decorated names, which configure_file would read as @VARIABLES@ if
+# they stood in the template itself.
+set(X86_CONSTRUCTOR "??0Cmorvalen@@QAE@XZ")
+set(X86_ASSIGNMENT "??4Cmorvalen@@QAEAAV0@ABV0@@Z")
+set(X86_QUERY "?fnmorvalen@@YAHPADPAUTD1@@@Z")
+set(X64_CONSTRUCTOR "??0Cmorvalen@@QEAA@XZ")
+set(X64_ASSIGNMENT "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z")
+set(X64_QUERY "?fnmorvalen@@YAHPEADPEAUTD1@@@Z")
+set(DATA "?nmorvalen@@3HA")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY
+    NEWLINE_STYLE CRLF)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/windows/LICENSE.txt COPYONLY)
+install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/windows/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME morvalen)

@@ -100,5 +100,5 @@ morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
 morvalen_python_test(example.readme readme_examples.py
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen>)
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${MORVALEN_CLANGXX})
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

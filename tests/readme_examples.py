@@ -4,10 +4,11 @@ from the code: each ```cpp NAME block is saved as NAME, and each ```sh run
 block is run as written, from a folder laid out as the project's root after
 the plain build (include/, examples/, README.md, and the module in
 build/bin/). Nothing is added to the README's commands: no flag, no
-environment. Each run must succeed and print a quotient. The ```cpp header
-block must be the header's own lines.
+environment. Each run must succeed and print a quotient. A ```cpp c++98 NAME
+block, a Windows host, is compiled as the 2005 compiler sees C++. The ```cpp
+header block must be the header's own lines.
 
-    readme_examples.py README.md INCLUDE_DIR MODULE_DIR
+    readme_examples.py README.md INCLUDE_DIR MODULE_DIR CLANGXX
 """
 import os
 import re
@@ -17,10 +18,29 @@ import tempfile
 from pathlib import Path
 
 
+# What a Windows host of the 2005 compiler's era includes besides the header:
+# with no platform SDK here, a declaration of printf stands in for the SDK's
+# <stdio.h>, so this shows the C++ and the header, not the SDK.
+STDIO_STAND_IN = 'extern "C" int __cdecl printf(const char* format, ...);\n'
+
+
+def compile_as_2005_host(root, name, code, clangxx):
+    stand_in = root / "sdk-stand-in"
+    stand_in.mkdir(exist_ok=True)
+    (stand_in / "stdio.h").write_text(STDIO_STAND_IN)
+    (root / name).write_text(code)
+    built = subprocess.run([clangxx, "--target=i686-pc-windows-msvc", "-fms-compatibility-version=14.00",
+                            "-std=c++98", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-nostdlibinc",
+                            "-isystem", str(stand_in), "-I", "include", name], cwd=root, capture_output=True,
+                           text=True)
+    return built.returncode == 0, built.stderr
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    readme, include, module_dir = (Path(argument).resolve() for argument in sys.argv[1:])
+    readme, include, module_dir = (Path(argument).resolve() for argument in sys.argv[1:4])
+    clangxx = sys.argv[4]
     blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
     header_lines = {line.strip() for line in (include / "morvalen.h").read_text().splitlines()}
     # The reader's environment, without what only a test would set.
@@ -39,6 +59,8 @@ def main():
             if (language, info) == ("cpp", "header"):
                 missing = [line for line in code.splitlines() if line.strip() and line.strip() not in header_lines]
                 ok, detail = not missing, f"lines not in the header: {missing}"
+            elif language == "cpp" and info.startswith("c++98 "):
+                ok, detail = compile_as_2005_host(root, info.split()[1], code, clangxx)
             elif language == "cpp" and info:
                 (root / info).write_text(code)
                 sources.append(info)

@@ -114,7 +114,7 @@ morvalen_wine_script_test(demo.times_only_the_file_system_sets win32/file_system
 # flavour's import library. The reference build gets the stand-in runtime
 # beside it, in the part of the one Windows provides.
 if(binds_runtime)
-    set(abi_flavour -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>)
+    set(abi_flavour -DFLAVOUR=reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>)
 else()
     set(abi_flavour -DFLAVOUR=runtime-free)
 endif()
@@ -129,8 +129,10 @@ if(binds_runtime)
     morvalen_test_work(package.zip_loads_under_wine work)
     morvalen_wine_script_test(package.zip_loads_under_wine packaging/zip_host.cmake
         -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DNAME=${MORVALEN_PACKAGE_NAME}
-        -DHOST=$<TARGET_FILE:morvalen-query> -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>
-        -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+        -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
+        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
+        -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCLANGXX=${MORVALEN_CLANGXX}
+        -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL})
 endif()
 
 # `cmake --install` with no prefix stays inside the build tree.

@@ -1,20 +1,16 @@
 # Installs the Windows build BUILD under WORK/prefix, builds the platform-ABI
 # host against the installed header and the import library of one flavour
-# (FLAVOUR: the folder it is installed under, empty for the reference build)
+# (FLAVOUR: reference or runtime-free, the folder it is installed under)
 # with the module's toolchain, and runs it under Wine beside that flavour's
 # DLL. For the reference build, the runtime assembly RUNTIME plays the part
 # of the one Windows provides; the runtime-free build gets none.
 # The host's project is configured with the generator and the tools that the
 # calling build found, so it looks none up itself.
 #   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=...
-#       -DLLD_LINK=... -DDLLTOOL=... -DRUN=... -DPREFIX=... [-DFLAVOUR=...] [-DRUNTIME=...] -P platform_abi_host.cmake
+#       -DLLD_LINK=... -DDLLTOOL=... -DRUN=... -DPREFIX=... -DFLAVOUR=... [-DRUNTIME=...] -P platform_abi_host.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(installed "${WORK}/prefix")
-if(FLAVOUR)
-    set(flavour "${installed}/${FLAVOUR}")
-else()
-    set(flavour "${installed}")
-endif()
+set(flavour "${installed}/${FLAVOUR}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${installed}" OUTPUT_QUIET
     COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/host" -G "${GENERATOR}"

@@ -1,34 +1,77 @@
-# Packs the Windows build into its zip, unpacks it, and has a MinGW host that
-# links nothing load each of the two DLLs from the unpacked tree under Wine:
-# the reference build in bin/, the runtime-free one in runtime-free/bin/.
-#   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... -DHOST=... -DRUNTIME=... -DFILE=... -DNAME=... -P zip_host.cmake
+# Packs the Windows build into its zip and unpacks it, as a user of the SDK
+# would: it must hold what the user needs and nothing else; each flavour's
+# demo host must answer from its own folder under Wine with the DLL beside
+# it; and a host configured with the module's own toolchain must find the
+# SDK with find_package, link morvalen::runtime_free, copy the DLL beside
+# itself from the target's location and run with nothing else deployed.
+#   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... -DRUNTIME=... -DFILE=... -DNAME=... -DSOURCE=...
+#       -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=... -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
-# runtime comes from the system; here the stand-in assembly RUNTIME plays
-# that part, beside the unpacked reference DLL alone, and the zip itself
-# holds no runtime.
+# reference build's runtime comes from the system; here the stand-in assembly
+# RUNTIME plays that part, beside the unpacked reference DLL alone, and the
+# zip itself holds no runtime.
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/unpacked")
+set(unpacked "${WORK}/unpacked")
+file(MAKE_DIRECTORY "${unpacked}")
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip "${WORK}/${NAME}.zip")
 if(NOT EXISTS "${zip}")
     message(FATAL_ERROR "cpack made no ${NAME}.zip")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "${WORK}/unpacked"
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "${unpacked}"
     COMMAND_ERROR_IS_FATAL ANY)
-file(GLOB_RECURSE packed RELATIVE "${WORK}/unpacked" "${WORK}/unpacked/*")
+file(GLOB_RECURSE packed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT packed)
-set(expected bin/morvalen.dll bin/morvalen.pdb include/morvalen.h lib/morvalen.lib
-    runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
+set(expected LICENSE.txt README.txt include/morvalen.h lib/cmake/morvalen/morvalenConfig.cmake
+    lib/cmake/morvalen/morvalenConfigVersion.cmake
+    reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
+    runtime-free/bin/morvalen-query.exe runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb
+    runtime-free/lib/morvalen.lib)
 if(NOT packed STREQUAL expected)
     message(FATAL_ERROR "the zip holds ${packed}, expected ${expected}")
 endif()
-file(COPY "${RUNTIME}" DESTINATION "${WORK}/unpacked/bin")
-foreach(dll bin/morvalen.dll runtime-free/bin/morvalen.dll)
-    execute_process(COMMAND ${RUN} "${PREFIX}" "${HOST}" --module "Z:${WORK}/unpacked/${dll}" "Z:${FILE}"
-        OUTPUT_VARIABLE output RESULT_VARIABLE result)
-    message(STATUS "${dll}: ${output}")
-    if(NOT result EQUAL 0 OR NOT output MATCHES "status 0, quotient")
-        message(FATAL_ERROR "the host could not query through the unpacked ${dll} (exit ${result})")
+
+# The text says which DLL to ship and how other compilers reach the items.
+file(READ "${unpacked}/README.txt" readme)
+foreach(needed "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
+        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI")
+    string(FIND "${readme}" "${needed}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "README.txt does not say ${needed}")
     endif()
 endforeach()
+
+file(COPY "${RUNTIME}" DESTINATION "${unpacked}/reference/bin")
+foreach(flavour reference runtime-free)
+    execute_process(COMMAND ${RUN} "${PREFIX}" "${unpacked}/${flavour}/bin/morvalen-query.exe" "Z:${FILE}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    message(STATUS "${flavour}: ${output}${errors}")
+    if(NOT result EQUAL 0 OR NOT output MATCHES "status 0, quotient")
+        message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe could not query (exit ${result})")
+    endif()
+endforeach()
+
+# A consumer of the unpacked SDK, configured with the generator and tools
+# that the calling build found.
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/consumer" -G "${GENERATOR}"
+        "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
+        "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" -DCMAKE_BUILD_TYPE=Release
+        "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/consumer" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+if(NOT EXISTS "${WORK}/consumer/morvalen.dll")
+    message(FATAL_ERROR "the consumer did not copy morvalen.dll beside itself")
+endif()
+# 1797903039 s: 2026-12-22 01:30:39 UTC.
+set(file "${WORK}/accessed")
+file(WRITE "${file}" "")
+execute_process(COMMAND touch -a -d @1797903039 "${file}" COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "/" "\\" windows_file "Z:${file}")
+set(ENV{MORVALEN_FILE} "${windows_file}")
+execute_process(COMMAND ${RUN} "${PREFIX}" "${WORK}/consumer/platform_abi_host.exe"
+    OUTPUT_VARIABLE output RESULT_VARIABLE result)
+message(STATUS "find_package consumer: ${output}")
+if(NOT result EQUAL 0 OR NOT output MATCHES "platform-ABI host: [0-9]+ passed, 0 failed")
+    message(FATAL_ERROR "the find_package consumer of the unpacked zip failed (exit ${result})")
+endif()
