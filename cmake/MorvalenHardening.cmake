@@ -4,6 +4,8 @@
 function(morvalen_harden_shared_library target)
     target_compile_options(${target} PRIVATE
         -fstack-protector-strong
+        # Large frames probe every page, so the stack cannot jump the guard.
+        -fstack-clash-protection
         # Calls into libc go through the GOT directly, with no PLT stub.
         -fno-plt
         $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)

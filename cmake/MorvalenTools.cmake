@@ -33,10 +33,12 @@ function(morvalen_lld_link_19_or_later result candidate)
 endfunction()
 
 # What builds the Windows module and anything else in the platform compiler's
-# ABI: clang, lld-link 19 and llvm-dlltool. Debian's lld-19 installs the
+# ABI: clang 19, lld-link 19 and llvm-dlltool. Debian's lld-19 installs the
 # linker as lld-link-19 alone, beside the real file in its LLVM directory.
 function(morvalen_find_msvc_abi_tools)
-    morvalen_find_tool(MORVALEN_CLANGXX clang NAMES clang++ clang++-14)
+    # clang 16 or later can leave the command line out of the PDB; Debian 12
+    # has clang 19 beside its default 14.
+    morvalen_find_tool(MORVALEN_CLANGXX clang-19 NAMES clang++-19 PATHS /usr/lib/llvm-19/bin)
     morvalen_find_tool(MORVALEN_LLD_LINK lld-19 NAMES lld-link-19 lld-link PATHS /usr/lib/llvm-19/bin
         VALIDATOR morvalen_lld_link_19_or_later)
     morvalen_find_tool(MORVALEN_DLLTOOL llvm NAMES llvm-dlltool llvm-dlltool-19 llvm-dlltool-14)

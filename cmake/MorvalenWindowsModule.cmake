@@ -26,9 +26,11 @@ function(morvalen_module_project flavour output_dir)
             "-DMORVALEN_DLLTOOL=${MORVALEN_DLLTOOL}"
             "-DCMAKE_BUILD_TYPE=Release"
             "-DMORVALEN_WINDOWS_FLAVOUR=${flavour}"
-            "-DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${output_dir}"
-            "-DCMAKE_ARCHIVE_OUTPUT_DIRECTORY=${output_dir}"
-        INSTALL_COMMAND ""
+        # Built inside its own tree, where the linker's paths are the same in
+        # every build, and copied out.
+        INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different <BINARY_DIR>/bin/morvalen.dll <BINARY_DIR>/bin/morvalen.pdb
+                <BINARY_DIR>/lib/morvalen.lib ${output_dir}
         BUILD_ALWAYS ON
         BUILD_BYPRODUCTS "${output_dir}/morvalen.dll" "${output_dir}/morvalen.lib")
     add_dependencies(morvalen_modules ${name})

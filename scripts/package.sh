@@ -7,6 +7,10 @@
 # build and the runtime-free one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The same bytes from every build: folder modes that do not follow the
+# caller's umask, and every time in the zips the changelog's.
+umask 022
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"
 
 version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 changelog="$(dpkg-parsechangelog -l debian/changelog -S Version)"

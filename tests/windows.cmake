@@ -135,6 +135,15 @@ if(binds_runtime)
         -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL})
 endif()
 
+# The module of this tree's flavour, built twice elsewhere, byte for byte.
+get_filename_component(module_toolchain_name ${MORVALEN_MODULE_TOOLCHAIN} NAME)
+morvalen_test_work(package.reproducible_module work)
+add_test(NAME package.reproducible_module
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DTOOLCHAIN_NAME=${module_toolchain_name}
+        -DFLAVOUR=${MORVALEN_WINDOWS_FLAVOUR} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+        -DCLANGXX=${MORVALEN_CLANGXX} -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_module.cmake)
+
 # `cmake --install` with no prefix stays inside the build tree.
 morvalen_test_work(package.default_install_prefix work)
 add_test(NAME package.default_install_prefix

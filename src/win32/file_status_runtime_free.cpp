@@ -6,7 +6,10 @@
 
 #include "path_rules.h"
 
-namespace {
+// A named namespace, not an anonymous one: the compiler names an anonymous
+// namespace's types in the PDB after a hash of the source's full path, which
+// would differ from one checkout to another.
+namespace morvalen::runtime_free {
 
 using BOOL = int;
 using DWORD = std::uint32_t;
@@ -40,7 +43,7 @@ constexpr std::int64_t seconds_from_1601_to_1970 = 11644473600;
 // runtime, and this module has none, so the division is long division by
 // bytes in 32-bit arithmetic: the remainder stays below 5^7 < 2^17, so a
 // remainder and a byte fit in 25 bits.
-std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
+static std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
 {
     const std::uint64_t dividend = ticks >> ticks_per_second_shift;
     const std::uint32_t halves[2] = {static_cast<std::uint32_t>(dividend >> 32), static_cast<std::uint32_t>(dividend)};
@@ -58,7 +61,7 @@ std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
 
 // The file system keeps a time as a signed count of ticks; before 1601 it
 // is negative, and the seconds are rounded toward minus infinity.
-std::int64_t seconds_since_1970(const FILETIME& time) noexcept
+static std::int64_t seconds_since_1970(const FILETIME& time) noexcept
 {
     const std::uint64_t bits = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     const bool before_1601 = (bits >> 63) != 0;
@@ -69,13 +72,16 @@ std::int64_t seconds_since_1970(const FILETIME& time) noexcept
     return since_1601 - seconds_from_1601_to_1970;
 }
 
-} // namespace
+} // namespace morvalen::runtime_free
 
 // The system's name, declared here because the module is built without the
 // platform's headers.
-extern "C" __declspec(dllimport) BOOL __stdcall GetFileAttributesExA(const char* name, int level, void* information);
+extern "C" __declspec(dllimport) morvalen::runtime_free::BOOL
+    __stdcall GetFileAttributesExA(const char* name, int level, void* information);
 
 namespace morvalen::detail {
+
+using namespace morvalen::runtime_free;
 
 std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
 {

@@ -17,13 +17,26 @@ endif()
 
 target_sources(morvalen PRIVATE
     ${file_status}
-    win32/entry.cpp
-    ${platform_dir}/morvalen.def)
+    win32/entry.cpp)
+# The export table, given to the linker by a path inside the build tree that
+# is the same in every build: the linker keeps its command line in the PDB.
+configure_file(${platform_dir}/morvalen.def ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def COPYONLY)
+file(RELATIVE_PATH def_in_build ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def)
+target_link_options(morvalen PRIVATE "LINKER:/def:${def_in_build}")
+set_property(TARGET morvalen APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def)
 target_include_directories(morvalen SYSTEM PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/win32/freestanding)
 target_compile_options(morvalen PRIVATE
     -ffreestanding -nostdinc++ ${MORVALEN_PLATFORM_COMPILE_OPTIONS}
     # CodeView debug information for the PDB beside the module.
-    -g -gcodeview)
+    -g -gcodeview
+    # The same bytes from any checkout, build folder or command line: paths
+    # relative to the source and build trees, no command line in the PDB,
+    # SHA-256 source hashes.
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+    -ffile-prefix-map=${PROJECT_BINARY_DIR}=.
+    -fdebug-compilation-dir=.
+    -gno-codeview-command-line
+    "SHELL:-Xclang -gsrc-hash=sha256")
 
 # The import library of the one DLL imported from, made from our own list
 # of what it exports.
@@ -43,8 +56,12 @@ target_link_options(morvalen PRIVATE
     # The debug entry names the PDB without the build path.
     "LINKER:/pdbaltpath:%_PDB%"
     "LINKER:/Brepro"
+    "LINKER:/pdbsourcepath:."
     "LINKER:/dynamicbase"
     "LINKER:/nxcompat"
+    # Compatible with the system's shadow stack (CET); the module has no
+    # code that it would break.
+    "LINKER:/cetcompat"
     ${MORVALEN_PLATFORM_LINK_OPTIONS}
     # Hosts of the runtime's own era check the version a module asks for,
     # and refuse 6.0.

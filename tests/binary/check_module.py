@@ -179,9 +179,18 @@ def check_pe(arch, flavour, module, pdb, implib):
         flags.append("IMAGE_DLL_CHARACTERISTICS_HIGH_ENTROPY_VA")
         check_unwind_data(module)
     else:
-        check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or
-              "SEHandlerTable" in readobj(module, "--coff-load-config"),
+        # Free of exception handlers, or a real table of safe ones: a load
+        # configuration whose handler table and count are both non-zero.
+        load_config = readobj(module, "--coff-load-config")
+        table = re.search(r"SEHandlerTable: (0x[0-9A-Fa-f]+)", load_config)
+        count = re.search(r"SEHandlerCount: (\d+)", load_config)
+        safe_seh = table is not None and int(table.group(1), 16) != 0 and count is not None and int(count.group(1)) != 0
+        check("IMAGE_DLL_CHARACTERISTICS_NO_SEH" in headers or safe_seh,
               "neither SAFESEH nor free of exception handlers")
+    # The shadow-stack mark lives in the debug directory's extended
+    # characteristics, not in the optional header.
+    check("IMAGE_DLL_CHARACTERISTICS_EX_CET_COMPAT" in readobj(module, "--coff-debug-directory"),
+          "not marked CET-compatible")
     for flag in flags:
         check(flag in headers, f"{flag} not set")
     # Hosts of the runtime's era refuse a module that asks for 6.0.

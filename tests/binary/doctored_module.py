@@ -75,6 +75,61 @@ def no_high_entropy_addresses(files):
     files["dll"].write_bytes(bytes(data))
 
 
+def rva_to_offset(data, rva):
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<HxxxxxxxxxxxxH", data, header + 6)
+    table = header + 24 + optional_size
+    for index in range(sections):
+        size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + index * 40 + 8)
+        if address <= rva < address + max(size, raw_size):
+            return raw + rva - address
+    raise AssertionError(f"RVA {rva:#x} is in no section")
+
+
+def data_directory(data, index):
+    # PE32 has 96 bytes of optional header before its data directories,
+    # PE32+ 112.
+    at = optional_header(data)
+    magic = struct.unpack_from("<H", data, at)[0]
+    return at + (112 if magic == 0x20B else 96) + index * 8
+
+
+def no_cet_mark(files):
+    # The debug directory's entry of extended DLL characteristics (type 20)
+    # made an entry of an unknown type.
+    data = bytearray(files["dll"].read_bytes())
+    rva, size = struct.unpack_from("<II", data, data_directory(data, 6))
+    start = rva_to_offset(data, rva)
+    for entry in range(start, start + size, 28):
+        if struct.unpack_from("<I", data, entry + 12)[0] == 20:
+            struct.pack_into("<I", data, entry + 12, 0x7FFF)
+    files["dll"].write_bytes(bytes(data))
+
+
+def empty_load_config_without_no_seh(files):
+    # NO_SEH cleared, and a load configuration of 72 bytes, up to its handler
+    # table and count, both 0, written over zeros at the end of .rdata's raw
+    # data, which the section's virtual size then takes in.
+    data = bytearray(files["dll"].read_bytes())
+    at = optional_header(data) + 70
+    struct.pack_into("<H", data, at, struct.unpack_from("<H", data, at)[0] & ~0x400)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<HxxxxxxxxxxxxH", data, header + 6)
+    table = header + 24 + optional_size
+    for index in range(sections):
+        name = bytes(data[table + index * 40:table + index * 40 + 8]).rstrip(b"\0")
+        size, address, raw_size, raw = struct.unpack_from("<IIII", data, table + index * 40 + 8)
+        zeros = (size + 7) & ~7
+        if name == b".rdata" and zeros + 72 <= raw_size and not any(data[raw + zeros:raw + zeros + 72]):
+            struct.pack_into("<I", data, raw + zeros, 72)
+            struct.pack_into("<I", data, table + index * 40 + 8, zeros + 72)
+            struct.pack_into("<II", data, data_directory(data, 10), address + zeros, 72)
+            break
+    else:
+        raise AssertionError("no room for a load configuration")
+    files["dll"].write_bytes(bytes(data))
+
+
 def faults(arch, flavour):
     """Each fault that the build's architecture and flavour can show."""
     found = [
@@ -83,9 +138,13 @@ def faults(arch, flavour):
          f"imports ['{IMPORTED[flavour][:-1].decode()}_']"),
         ("import library lost the data mark", import_library_lost_data_mark, "morvalen.lib imports"),
         ("PDB is not a PDB", pdb_is_not_a_pdb, "is not a PDB"),
+        ("no CET mark", no_cet_mark, "not marked CET-compatible"),
     ]
     if flavour == "reference":
         found.append(("manifest binds any architecture", manifest_any_architecture, "manifest depends on"))
+    if arch == "x86":
+        found.append(("an empty load configuration and NO_SEH cleared", empty_load_config_without_no_seh,
+                      "neither SAFESEH nor free of exception handlers"))
     if arch == "x64":
         found.append(("lost its unwind data", lost_unwind_data, "no unwind data in the exception directory"))
         found.append(("no high-entropy addresses", no_high_entropy_addresses, "HIGH_ENTROPY_VA not set"))
