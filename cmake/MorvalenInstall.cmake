@@ -19,9 +19,16 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/morvalenConfigVersion.cma
 install(FILES ${PROJECT_BINARY_DIR}/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/morvalenConfigVersion.cmake
     DESTINATION ${config_dir} COMPONENT development)
 
-# The .pc finds its prefix from where it lies, so the tree can move.
-file(RELATIVE_PATH MORVALEN_PC_PREFIX_FROM_PCDIR "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
-string(REGEX REPLACE "/$" "" MORVALEN_PC_PREFIX_FROM_PCDIR "${MORVALEN_PC_PREFIX_FROM_PCDIR}")
+# The .pc finds its prefix from where it lies, so the tree can move; under
+# /usr, as a distribution installs it, it names /usr itself, so that
+# pkg-config leaves out the system's own -I and -L.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(MORVALEN_PC_PREFIX "/usr")
+else()
+    file(RELATIVE_PATH pc_prefix_from_pcdir "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+    string(REGEX REPLACE "/$" "" pc_prefix_from_pcdir "${pc_prefix_from_pcdir}")
+    set(MORVALEN_PC_PREFIX "\${pcfiledir}/${pc_prefix_from_pcdir}")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalen.pc.in ${PROJECT_BINARY_DIR}/morvalen.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/morvalen.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)

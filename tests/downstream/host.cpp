@@ -35,8 +35,11 @@ int main()
         return 1;
     }
     close(fd);
-    // 2^32 + 2147483647 seconds: the low 32 bits are the divisor itself.
-    const timespec times[2] = {{4294967296LL + 2147483647LL, 0}, {0, UTIME_OMIT}};
+    // 2^32 + 2147483647 seconds, whose low 32 bits are the divisor itself;
+    // where time_t has 32 bits (i386 without 64-bit time), the divisor
+    // alone, which gives the same record.
+    const long long seconds = sizeof(time_t) >= 8 ? 4294967296LL + 2147483647LL : 2147483647LL;
+    const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {0, UTIME_OMIT}};
     expect(utimensat(AT_FDCWD, file.c_str(), times, 0) == 0, "the access time is set");
 
     std::string path = file;

@@ -1,9 +1,33 @@
-# The Debian changelog's newest version is the project's version.
+# The Debian changelog's newest version is the project's version, and no
+# symbol in debian/*.symbols asks for a newer one, which no package would
+# ever satisfy.
 #   cmake -DCHANGELOG=... -DVERSION=... -P changelog_version.cmake
 file(STRINGS "${CHANGELOG}" first LIMIT_COUNT 1)
 if(NOT first MATCHES "^morvalen \\(([^)]+)\\)")
     message(FATAL_ERROR "${CHANGELOG} does not start with a morvalen entry: ${first}")
 endif()
-if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
-    message(FATAL_ERROR "debian/changelog says ${CMAKE_MATCH_1}, the project is ${VERSION}")
+set(debian_version "${CMAKE_MATCH_1}")
+# The upstream version: without the epoch and the Debian revision.
+string(REGEX REPLACE "^[0-9]+:" "" upstream "${debian_version}")
+string(REGEX REPLACE "-[^-]+$" "" upstream "${upstream}")
+if(NOT upstream STREQUAL VERSION)
+    message(FATAL_ERROR "debian/changelog says ${debian_version}, the project is ${VERSION}")
+endif()
+get_filename_component(debian "${CHANGELOG}" DIRECTORY)
+file(GLOB symbols_files "${debian}/*.symbols")
+set(newer "")
+foreach(symbols IN LISTS symbols_files)
+    file(STRINGS "${symbols}" lines REGEX "^ [^ ]+ [^ ]+")
+    foreach(line IN LISTS lines)
+        string(REGEX MATCH "^ ([^ ]+) ([^ ]+)" ignored "${line}")
+        set(symbol "${CMAKE_MATCH_1}")
+        set(minimum "${CMAKE_MATCH_2}")
+        string(REGEX REPLACE "-[^-]+$" "" minimum_upstream "${minimum}")
+        if(minimum_upstream VERSION_GREATER upstream)
+            list(APPEND newer "${symbol} ${minimum}")
+        endif()
+    endforeach()
+endforeach()
+if(newer)
+    message(FATAL_ERROR "symbols ask for versions newer than ${upstream}: ${newer}")
 endif()

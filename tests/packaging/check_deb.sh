@@ -54,6 +54,13 @@ expect_files morvalen-tools "/usr/bin/morvalen-query
 /usr/share/doc/morvalen-tools/copyright
 /usr/share/man/man1/morvalen-query.1.gz"
 
+# Under /usr the flags name no system directory, which pkg-config would
+# otherwise pass on.
+flags="$(echo $(pkg-config --cflags --libs morvalen))"
+if [ "$flags" != "-lmorvalen" ]; then
+    echo "check_deb: pkg-config gives '$flags', expected '-lmorvalen'" >&2
+    exit 1
+fi
 # Built against the system's copy, found where hosts look for it.
 g++ -std=c++11 "$here/../downstream/host.cpp" $(pkg-config --cflags --libs morvalen) -o "$work/host"
 "$work/host"
