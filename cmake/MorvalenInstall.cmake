@@ -35,18 +35,7 @@ install(FILES ${PROJECT_BINARY_DIR}/morvalen.pc
 
 install(TARGETS morvalen-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 
-# The manual page: the text of --help, with the sections that only a manual
-# has kept beside it in morvalen-query.h2m.
-find_program(MORVALEN_HELP2MAN help2man)
-if(MORVALEN_HELP2MAN)
-    set(manpage ${PROJECT_BINARY_DIR}/morvalen-query.1)
-    add_custom_command(OUTPUT ${manpage}
-        COMMAND ${MORVALEN_HELP2MAN} --no-info --no-discard-stderr --section=1
-            --include=${PROJECT_SOURCE_DIR}/host/morvalen-query.h2m --output=${manpage} $<TARGET_FILE:morvalen-query>
-        DEPENDS morvalen-query ${PROJECT_SOURCE_DIR}/host/morvalen-query.h2m
-        COMMENT "Manual page of morvalen-query")
-    add_custom_target(morvalen_manpage ALL DEPENDS ${manpage})
-    install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
-else()
-    message(STATUS "help2man not found (Debian package help2man): no manual page")
-endif()
+# The manual page is kept by hand beside the program, so that no build, a
+# cross-build included, has to run the program to make it; a test holds it
+# to what --help offers.
+install(FILES ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)

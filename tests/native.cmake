@@ -96,6 +96,8 @@ set_tests_properties(package.find_package package.pkg_config package.installed_d
     PROPERTIES FIXTURES_REQUIRED installed)
 
 morvalen_downstream_test(package.add_subdirectory subdirectory -DMORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+morvalen_python_test(package.manual_page packaging/manual_page.py
+    ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 $<TARGET_FILE:morvalen-query> ${PROJECT_VERSION})
 morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 

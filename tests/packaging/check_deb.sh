@@ -38,8 +38,9 @@ expect_files() {
 }
 expect_files libmorvalen1 "/usr/lib/$multiarch/libmorvalen.so.1
 /usr/lib/$multiarch/libmorvalen.so.1.0.0
-/usr/share/doc/libmorvalen1/changelog.gz
-/usr/share/doc/libmorvalen1/copyright"
+/usr/share/doc/libmorvalen1/changelog.Debian.gz
+/usr/share/doc/libmorvalen1/copyright
+/usr/share/lintian/overrides/libmorvalen1"
 expect_files libmorvalen-dev "/usr/include/morvalen.h
 /usr/lib/$multiarch/cmake/morvalen/morvalenConfig.cmake
 /usr/lib/$multiarch/cmake/morvalen/morvalenConfigVersion.cmake
@@ -47,11 +48,13 @@ expect_files libmorvalen-dev "/usr/include/morvalen.h
 /usr/lib/$multiarch/cmake/morvalen/morvalenTargets.cmake
 /usr/lib/$multiarch/libmorvalen.so
 /usr/lib/$multiarch/pkgconfig/morvalen.pc
-/usr/share/doc/libmorvalen-dev/changelog.gz
-/usr/share/doc/libmorvalen-dev/copyright"
+/usr/share/doc/libmorvalen-dev/changelog.Debian.gz
+/usr/share/doc/libmorvalen-dev/copyright
+/usr/share/lintian/overrides/libmorvalen-dev"
 expect_files morvalen-tools "/usr/bin/morvalen-query
-/usr/share/doc/morvalen-tools/changelog.gz
+/usr/share/doc/morvalen-tools/changelog.Debian.gz
 /usr/share/doc/morvalen-tools/copyright
+/usr/share/lintian/overrides/morvalen-tools
 /usr/share/man/man1/morvalen-query.1.gz"
 
 # Under /usr the flags name no system directory, which pkg-config would
