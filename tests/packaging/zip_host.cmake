@@ -10,6 +10,7 @@
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
 # zip itself holds no runtime.
+include(${CMAKE_CURRENT_LIST_DIR}/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
 set(unpacked "${WORK}/unpacked")
 file(MAKE_DIRECTORY "${unpacked}")
@@ -52,26 +53,9 @@ foreach(flavour reference runtime-free)
     endif()
 endforeach()
 
-# A consumer of the unpacked SDK, configured with the generator and tools
-# that the calling build found.
-execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/consumer" -G "${GENERATOR}"
-        "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
-        "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" -DCMAKE_BUILD_TYPE=Release
-        "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free
-    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/consumer" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+# A consumer of the unpacked SDK.
+morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free)
 if(NOT EXISTS "${WORK}/consumer/morvalen.dll")
     message(FATAL_ERROR "the consumer did not copy morvalen.dll beside itself")
 endif()
-# 1797903039 s: 2026-12-22 01:30:39 UTC.
-set(file "${WORK}/accessed")
-file(WRITE "${file}" "")
-execute_process(COMMAND touch -a -d @1797903039 "${file}" COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE "/" "\\" windows_file "Z:${file}")
-set(ENV{MORVALEN_FILE} "${windows_file}")
-execute_process(COMMAND ${RUN} "${PREFIX}" "${WORK}/consumer/platform_abi_host.exe"
-    OUTPUT_VARIABLE output RESULT_VARIABLE result)
-message(STATUS "find_package consumer: ${output}")
-if(NOT result EQUAL 0 OR NOT output MATCHES "platform-ABI host: [0-9]+ passed, 0 failed")
-    message(FATAL_ERROR "the find_package consumer of the unpacked zip failed (exit ${result})")
-endif()
+morvalen_run_platform_abi_host("the find_package consumer of the unpacked zip" "${WORK}/consumer/platform_abi_host.exe")
