@@ -6,6 +6,8 @@ if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86")
     set(MORVALEN_WINDOWS_ARCH x86)
 elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "AMD64")
     set(MORVALEN_WINDOWS_ARCH x64)
+elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "ARM64")
+    set(MORVALEN_WINDOWS_ARCH arm64)
 else()
     message(FATAL_ERROR "no Windows architecture for processor '${CMAKE_SYSTEM_PROCESSOR}': "
         "add src/win32/ARCH/platform.cmake and its line here")

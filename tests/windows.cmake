@@ -81,7 +81,7 @@ endforeach()
 morvalen_python_test(module.pe_catches_doctored_copies binary/doctored_module.py
     ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py ${MORVALEN_WINDOWS_ARCH} ${MORVALEN_WINDOWS_FLAVOUR}
     ${MORVALEN_MODULE_DLL} ${MORVALEN_MODULE_PDB} ${MORVALEN_MODULE_IMPLIB}
-    ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_ARCH}/morvalen.def ${MORVALEN_DLLTOOL}
+    ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_NAMES}/morvalen.def ${MORVALEN_DLLTOOL}
     ${MORVALEN_DLLTOOL_MACHINE})
 
 # Where the runtime is not installed, the reference build cannot load and the

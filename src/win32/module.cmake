@@ -2,8 +2,9 @@
 # table in the architecture's morvalen.def, and one import. The flavour
 # decides which: the platform runtime's _stat64i32 (reference), bound by a
 # manifest, or the system's GetFileAttributesExA (runtime-free). What the
-# architecture changes is in x86/ and x64/, which the toolchain chose.
-set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${MORVALEN_WINDOWS_ARCH})
+# architecture changes is in x86/, x64/ and arm64/, which the toolchain
+# chose; the .def files are those of the architecture's names.
+set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${MORVALEN_WINDOWS_NAMES})
 
 if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
     set(file_status win32/file_status_reference.cpp)

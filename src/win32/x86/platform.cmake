@@ -6,12 +6,19 @@ set(MORVALEN_PACKAGE_SUFFIX win32)
 set(MORVALEN_DLLTOOL_MACHINE i386)
 # __stdcall names carry their argument size, which the imported name drops.
 set(MORVALEN_DLLTOOL_OPTIONS -k)
+# The flavours this architecture can have, the default first.
+set(MORVALEN_WINDOWS_FLAVOURS reference runtime-free)
+# The folder of the .def files that hold this architecture's decorated and
+# system names.
+set(MORVALEN_WINDOWS_NAMES x86)
 set(MORVALEN_MANIFEST_ARCHITECTURE x86)
 # Windows XP, the oldest system of the runtime's era.
 set(MORVALEN_SUBSYSTEM_VERSION 5.01)
 set(MORVALEN_PLATFORM_LINK_OPTIONS)
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS)
-# Hosts and tests: MinGW-w64, run under 32-bit Wine.
+# Hosts and tests: MinGW-w64, in a tree of their own that builds the module,
+# run under 32-bit Wine.
+set(MORVALEN_WINDOWS_HOSTS mingw)
 set(MORVALEN_MINGW_TRIPLE i686-w64-mingw32)
 set(MORVALEN_MINGW_PACKAGE g++-mingw-w64-i686)
 set(MORVALEN_WINEARCH win32)
