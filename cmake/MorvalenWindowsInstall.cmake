@@ -2,32 +2,59 @@
 # that CPack makes of it: each flavour in a folder named after it, with its
 # DLL, PDB, import library and the demo host; the header; a CMake package
 # with a target for each flavour; a README that says which DLL to ship; the
-# licence.
+# licence. Where no MinGW builds hosts (ARM64), the module's own tree
+# installs its one flavour the same way, without the demo host.
 
 # Nothing of a Windows build belongs in this machine's /usr/local: without a
 # prefix of the user's, it installs into the build tree.
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
     set(CMAKE_INSTALL_PREFIX "${PROJECT_BINARY_DIR}/install" CACHE PATH "Install path prefix" FORCE)
 endif()
-foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
-    string(REPLACE ":" ";" flavour "${flavour}")
-    list(GET flavour 0 name)
-    list(GET flavour 1 directory)
-    install(FILES ${directory}/morvalen.dll ${directory}/morvalen.pdb DESTINATION ${name}/bin)
-    # The demo host loads the DLL beside it: one copy in each flavour's folder.
-    install(PROGRAMS $<TARGET_FILE:morvalen-query> DESTINATION ${name}/bin)
-    install(FILES ${directory}/morvalen.lib DESTINATION ${name}/lib)
-endforeach()
+if(MORVALEN_TARGET STREQUAL "windows-module")
+    install(FILES $<TARGET_FILE:morvalen> $<TARGET_PDB_FILE:morvalen> DESTINATION ${MORVALEN_WINDOWS_FLAVOUR}/bin)
+    install(FILES $<TARGET_LINKER_FILE:morvalen> DESTINATION ${MORVALEN_WINDOWS_FLAVOUR}/lib)
+    set(readme_template README-runtime-free.txt.in)
+else()
+    foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
+        string(REPLACE ":" ";" flavour "${flavour}")
+        list(GET flavour 0 name)
+        list(GET flavour 1 directory)
+        install(FILES ${directory}/morvalen.dll ${directory}/morvalen.pdb DESTINATION ${name}/bin)
+        # The demo host loads the DLL beside it: one copy in each flavour's folder.
+        install(PROGRAMS $<TARGET_FILE:morvalen-query> DESTINATION ${name}/bin)
+        install(FILES ${directory}/morvalen.lib DESTINATION ${name}/lib)
+    endforeach()
+    set(readme_template README.txt.in)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/include/morvalen.h DESTINATION include)
 
 include(CMakePackageConfigHelpers)
 set(config_dir lib/cmake/morvalen)
+# A target for each flavour the architecture has: morvalen::morvalen for the
+# reference build, morvalen::runtime_free for the runtime-free one.
+set(MORVALEN_CONFIG_FLAVOURS)
+foreach(flavour IN LISTS MORVALEN_WINDOWS_FLAVOURS)
+    if(flavour STREQUAL "reference")
+        list(APPEND MORVALEN_CONFIG_FLAVOURS morvalen:reference)
+    else()
+        list(APPEND MORVALEN_CONFIG_FLAVOURS runtime_free:runtime-free)
+    endif()
+endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalenWindowsConfig.cmake.in
     ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake @ONLY)
 # Found only by a project for the same architecture: the version file
-# compares the size of a pointer.
+# compares the size of a pointer, which x64 and ARM64 share, so the ARM64
+# one also compares the processor.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
+if(MORVALEN_WINDOWS_ARCH STREQUAL "arm64")
+    file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "
+if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL \"ARM64\")
+    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (ARM64)\")
+    set(PACKAGE_VERSION_UNSUITABLE TRUE)
+endif()
+")
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     DESTINATION ${config_dir})
 
@@ -40,7 +67,7 @@ set(X64_CONSTRUCTOR "??0Cmorvalen@@QEAA@XZ")
 set(X64_ASSIGNMENT "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z")
 set(X64_QUERY "?fnmorvalen@@YAHPEADPEAUTD1@@@Z")
 set(DATA "?nmorvalen@@3HA")
-configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/README.txt.in ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY
+configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/${readme_template} ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY
     NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/windows/LICENSE.txt COPYONLY)
 install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/windows/LICENSE.txt DESTINATION .)

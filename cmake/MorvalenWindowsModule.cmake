@@ -9,7 +9,6 @@ include(ExternalProject)
 include(MorvalenTools)
 include(MorvalenWindowsArchitecture)
 morvalen_find_msvc_abi_tools()
-set(MORVALEN_PACKAGE_NAME "morvalen-${PROJECT_VERSION}-${MORVALEN_PACKAGE_SUFFIX}")
 
 # Builds the module of flavour `flavour` as the external project
 # morvalen_FLAVOUR into `output_dir`: morvalen.dll, morvalen.pdb and

@@ -233,6 +233,11 @@ case "$command" in
         "${in_session[@]}"
         in_session_command "$tree" /usr/lib/wine/wineserver64 --persistent
         "${in_session[@]}" </dev/null >"$session/server.log" 2>&1
+        # The first program under a server starts Wine's own services,
+        # which stay as long as it does: started here, they hold no pipe of
+        # a later program's caller.
+        in_session_command "$tree" /usr/lib/wine/wine64 wineboot
+        "${in_session[@]}" </dev/null >>"$session/wineboot.log" 2>&1
         ;;
     run)
         [ $# -ge 2 ] || usage

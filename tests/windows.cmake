@@ -14,14 +14,6 @@ function(morvalen_wine_path variable path)
     string(REPLACE "/" "\\" path "Z:${path}")
     set(${variable} "${path}" PARENT_SCOPE)
 endfunction()
-# A Python check: run by path, never as a target, since the emulator would
-# run an imported Python3::Interpreter under Wine, which then reports
-# success whatever the tool returned. It gets the tools it reads files with.
-function(morvalen_python_test name script)
-    add_test(NAME ${name} COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "MORVALEN_LLVM_READOBJ=${MORVALEN_LLVM_READOBJ};MORVALEN_LLVM_OBJDUMP=${MORVALEN_LLVM_OBJDUMP};MORVALEN_OBJDUMP=${MORVALEN_OBJDUMP}")
-endfunction()
 # A check written as a CMake script, given the Wine runner and its prefix.
 function(morvalen_wine_script_test name script)
     # The runner as one argument: the scripts take it as a list.

@@ -3,7 +3,7 @@
 its interface: what it exports, what it imports, how it is hardened.
 
     check_module.py elf libmorvalen.so
-    check_module.py pe x86|x64 reference|runtime-free morvalen.dll morvalen.pdb morvalen.lib
+    check_module.py pe x86|x64|arm64 reference|runtime-free morvalen.dll morvalen.pdb morvalen.lib
 
 For a Windows module: its architecture, and the flavour, which says what it
 imports: the platform runtime's _stat64i32, bound by manifest (reference), or
@@ -97,8 +97,12 @@ def readobj(module, *options):
 
 
 # What the platform's conventions make different on each architecture. The
-# x64 names mark pointers and references as 64-bit (E) and have no thiscall;
-# the oldest x64 system of the runtime's era is 5.02.
+# x64 names mark pointers and references as 64-bit (E) and have no thiscall,
+# and ARM64's are the same; the oldest x64 system of the runtime's era is
+# 5.02, and the oldest that the platform's linker accepts for ARM64 is 6.02.
+# ARM64 has no reference build: its runtime was never built for ARM64.
+X64_EXPORTS = ["??0Cmorvalen@@QEAA@XZ", "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z", "?fnmorvalen@@YAHPEADPEAUTD1@@@Z",
+               "?nmorvalen@@3HA"]
 ARCHITECTURES = {
     "x86": {
         "machine": "IMAGE_FILE_MACHINE_I386",
@@ -108,18 +112,28 @@ ARCHITECTURES = {
         "objdump": "i686-w64-mingw32-objdump",
         "manifest": "x86",
         "sections": set(),
+        "unwind_entry_size": None,
     },
     "x64": {
         "machine": "IMAGE_FILE_MACHINE_AMD64",
-        "exports": ["??0Cmorvalen@@QEAA@XZ", "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z", "?fnmorvalen@@YAHPEADPEAUTD1@@@Z",
-                    "?nmorvalen@@3HA"],
+        "exports": X64_EXPORTS,
         "version": (5, 2),
         "objdump": "x86_64-w64-mingw32-objdump",
         "manifest": "amd64",
         "sections": {".pdata"},
+        "unwind_entry_size": 12,
+    },
+    "arm64": {
+        "machine": "IMAGE_FILE_MACHINE_ARM64",
+        "exports": X64_EXPORTS,
+        "version": (6, 2),
+        # GNU objdump here cannot read an ARM64 image.
+        "objdump": "llvm-objdump",
+        "manifest": None,
+        "sections": {".pdata"},
+        "unwind_entry_size": 8,
     },
 }
-
 # What each flavour imports, and nothing else.
 IMPORTS = {
     "reference": ("MSVCR80D.dll", "_stat64i32"),
@@ -127,20 +141,41 @@ IMPORTS = {
 }
 
 
-def check_unwind_data(module):
-    """On x64 the system unwinds a stack through the function table alone:
-    every instruction that moves the stack pointer or calls must lie in a
-    function that has an entry. Leaf code that does neither needs none."""
-    ranges = [(int(start, 16), int(end, 16)) for start, end in re.findall(
-        r"StartAddress: \((0x[0-9A-Fa-f]+)\)\s+EndAddress: \((0x[0-9A-Fa-f]+)\)", readobj(module, "--unwind"))]
+def moves_stack_x64(instruction):
+    return re.match(r"(push|pop|call|enter|leave)", instruction) or re.search(r",\s*%rsp$", instruction)
+
+
+def moves_stack_arm64(instruction):
+    # A call (which writes the link register), a write to sp, or a load or
+    # store that writes sp back, before or after.
+    return (re.match(r"(bl|blr)\s", instruction) or re.match(r"\w+\s+sp,", instruction)
+            or re.search(r"\[sp[^\]]*\]!|\[sp\],", instruction))
+
+
+def check_unwind_data(module, arch):
+    """On x64 and ARM64 the system unwinds a stack through the function
+    table alone: every instruction that moves the stack pointer or calls
+    must lie in a function that has an entry. Leaf code that does neither
+    needs none."""
+    unwind = readobj(module, "--unwind")
+    if arch == "arm64":
+        # An entry gives the function's start and, packed or in its
+        # unwind record, its length in bytes.
+        ranges = [(int(start, 16), int(start, 16) + int(length)) for start, length in re.findall(
+            r"RuntimeFunction \{\s+Function: (0x[0-9A-Fa-f]+).*?FunctionLength: (\d+)", unwind, re.S)]
+        moves_stack = moves_stack_arm64
+    else:
+        ranges = [(int(start, 16), int(end, 16)) for start, end in re.findall(
+            r"StartAddress: \((0x[0-9A-Fa-f]+)\)\s+EndAddress: \((0x[0-9A-Fa-f]+)\)", unwind)]
+        moves_stack = moves_stack_x64
     # The loader finds the table through the exception directory.
     size = re.search(r"ExceptionTableSize: (0x[0-9A-Fa-f]+)", readobj(module, "--file-headers"))
-    check(ranges and size is not None and int(size.group(1), 16) == 12 * len(ranges),
+    entry_size = ARCHITECTURES[arch]["unwind_entry_size"]
+    check(ranges and size is not None and int(size.group(1), 16) == entry_size * len(ranges),
           "no unwind data in the exception directory")
     listing = run(tool("llvm-objdump"), "-d", "--no-show-raw-insn", module)
     for address, instruction in re.findall(r"^\s*([0-9a-f]+):\s+(.*)$", listing, re.M):
-        moves_stack = re.match(r"(push|pop|call|enter|leave)", instruction) or re.search(r",\s*%rsp$", instruction)
-        if moves_stack and not any(start <= int(address, 16) < end for start, end in ranges):
+        if moves_stack(instruction.strip()) and not any(start <= int(address, 16) < end for start, end in ranges):
             failures.append(f"no unwind data for {instruction.strip()} at 0x{address}")
 
 
@@ -175,9 +210,9 @@ def check_pe(arch, flavour, module, pdb, implib):
         return
     check("IMAGE_FILE_DLL" in headers, "not a DLL")
     flags = ["IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE", "IMAGE_DLL_CHARACTERISTICS_NX_COMPAT"]
-    if arch == "x64":
+    if platform["unwind_entry_size"]:
         flags.append("IMAGE_DLL_CHARACTERISTICS_HIGH_ENTROPY_VA")
-        check_unwind_data(module)
+        check_unwind_data(module, arch)
     else:
         # Free of exception handlers, or a real table of safe ones: a load
         # configuration whose handler table and count are both non-zero.
@@ -204,11 +239,19 @@ def check_pe(arch, flavour, module, pdb, implib):
     check(entry is not None and int(entry.group(1), 16) != 0, "no entry point")
 
     # The export directory, as an independent reader sees it.
-    directory = run(tool("objdump", platform["objdump"]), "-p", module)
-    check(re.search(r"^Name\s+\S+\s+morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
-    check(re.search(r"^Ordinal Base\s+1$", directory, re.M), "ordinal base is not 1")
-    check(re.search(r"Export Address Table\s+0+4$", directory, re.M), "export address table does not hold 4 entries")
-    check(re.search(r"\[Name Pointer/Ordinal\] Table\s+0+4$", directory, re.M), "name table does not hold 4 entries")
+    if platform["objdump"] == "llvm-objdump":
+        directory = run(tool("llvm-objdump"), "-p", module)
+        check(re.search(r"^ DLL name: morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
+        check(re.search(r"^ Ordinal base: 1$", directory, re.M), "ordinal base is not 1")
+        table = directory.split("Export Table:", 1)[-1]
+        rows = re.findall(r"^\s+(\d+)\s+0x[0-9a-f]+\s+\S+$", table, re.M)
+        check(rows == ["1", "2", "3", "4"], f"export table holds ordinals {rows}, expected 1 to 4")
+    else:
+        directory = run(tool("objdump", platform["objdump"]), "-p", module)
+        check(re.search(r"^Name\s+\S+\s+morvalen\.dll$", directory, re.M), "export directory does not name morvalen.dll")
+        check(re.search(r"^Ordinal Base\s+1$", directory, re.M), "ordinal base is not 1")
+        check(re.search(r"Export Address Table\s+0+4$", directory, re.M), "export address table does not hold 4 entries")
+        check(re.search(r"\[Name Pointer/Ordinal\] Table\s+0+4$", directory, re.M), "name table does not hold 4 entries")
 
     exports, data_rva = [], None
     for block in re.findall(r"Export \{(.*?)\}", readobj(module, "--coff-exports"), re.S):

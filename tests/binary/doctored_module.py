@@ -63,6 +63,29 @@ def import_library_lost_data_mark(files):
     subprocess.run([files["dlltool"], "-m", files["machine"], "-d", unmarked, "-l", files["lib"]], check=True)
 
 
+# Each architecture's machine field, and that of another that a mix-up
+# would give.
+ANOTHER_MACHINE = {"x86": 0x8664, "x64": 0xAA64, "arm64": 0x8664}
+UNWIND_ENTRY_SIZE = {"x64": 12, "arm64": 8}
+
+
+def another_machine(files):
+    data = bytearray(files["dll"].read_bytes())
+    struct.pack_into("<H", data, struct.unpack_from("<I", data, 0x3C)[0] + 4, ANOTHER_MACHINE[files["arch"]])
+    files["dll"].write_bytes(bytes(data))
+
+
+def unwind_entry_starts_late(files):
+    # The last entry of the exception directory moved to start one ARM64
+    # instruction late: the first instructions of its function, which set
+    # up the frame, are left without unwind data.
+    data = bytearray(files["dll"].read_bytes())
+    rva, size = struct.unpack_from("<II", data, optional_header(data) + 112 + 3 * 8)
+    last = rva_to_offset(data, rva) + size - UNWIND_ENTRY_SIZE[files["arch"]]
+    struct.pack_into("<I", data, last, struct.unpack_from("<I", data, last)[0] + 4)
+    files["dll"].write_bytes(bytes(data))
+
+
 def pdb_is_not_a_pdb(files):
     files["pdb"].write_bytes(b"not a program database\n")
 
@@ -139,14 +162,16 @@ def faults(arch, flavour):
         ("import library lost the data mark", import_library_lost_data_mark, "morvalen.lib imports"),
         ("PDB is not a PDB", pdb_is_not_a_pdb, "is not a PDB"),
         ("no CET mark", no_cet_mark, "not marked CET-compatible"),
+        ("an image of another machine", another_machine, f"not an {arch} image"),
     ]
     if flavour == "reference":
         found.append(("manifest binds any architecture", manifest_any_architecture, "manifest depends on"))
     if arch == "x86":
         found.append(("an empty load configuration and NO_SEH cleared", empty_load_config_without_no_seh,
                       "neither SAFESEH nor free of exception handlers"))
-    if arch == "x64":
+    if arch in UNWIND_ENTRY_SIZE:
         found.append(("lost its unwind data", lost_unwind_data, "no unwind data in the exception directory"))
+        found.append(("an unwind entry that starts late", unwind_entry_starts_late, "no unwind data for "))
         found.append(("no high-entropy addresses", no_high_entropy_addresses, "HIGH_ENTROPY_VA not set"))
     return found
 

@@ -4,8 +4,12 @@
 # it; and a host configured with the module's own toolchain must find the
 # SDK with find_package, link morvalen::runtime_free, copy the DLL beside
 # itself from the target's location and run with nothing else deployed.
-#   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... -DRUNTIME=... -DFILE=... -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=... -P zip_host.cmake
+# Where the architecture has the runtime-free build alone (ARM64: RUNTIME
+# not given), the zip holds that flavour and no demo host, and a project for
+# x64, whose pointers are as wide, must not find it.
+#   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
+#       -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=...
+#       [-DX64_TOOLCHAIN=...] -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
@@ -25,33 +29,57 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "$
 file(GLOB_RECURSE packed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT packed)
 set(expected LICENSE.txt README.txt include/morvalen.h lib/cmake/morvalen/morvalenConfig.cmake
-    lib/cmake/morvalen/morvalenConfigVersion.cmake
-    reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
-    runtime-free/bin/morvalen-query.exe runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb
-    runtime-free/lib/morvalen.lib)
+    lib/cmake/morvalen/morvalenConfigVersion.cmake)
+if(RUNTIME)
+    list(APPEND expected
+        reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
+        runtime-free/bin/morvalen-query.exe)
+    # The text says which DLL to ship and how other compilers reach the items.
+    set(readme_says "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
+        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI")
+else()
+    # The text says why there is one DLL, and what it was tested on.
+    set(readme_says "runtime-free\\bin\\morvalen.dll" "never built for this architecture" "Windows 8"
+        "emulated by qemu" "not on a real ARM64 machine" "GetProcAddress" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z"
+        "find_package" "Microsoft C++ ABI")
+endif()
+list(APPEND expected runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
+list(SORT expected)
 if(NOT packed STREQUAL expected)
     message(FATAL_ERROR "the zip holds ${packed}, expected ${expected}")
 endif()
 
-# The text says which DLL to ship and how other compilers reach the items.
 file(READ "${unpacked}/README.txt" readme)
-foreach(needed "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
-        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI")
+foreach(needed IN LISTS readme_says)
     string(FIND "${readme}" "${needed}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "README.txt does not say ${needed}")
     endif()
 endforeach()
 
-file(COPY "${RUNTIME}" DESTINATION "${unpacked}/reference/bin")
-foreach(flavour reference runtime-free)
-    execute_process(COMMAND ${RUN} "${PREFIX}" "${unpacked}/${flavour}/bin/morvalen-query.exe" "Z:${FILE}"
+if(RUNTIME)
+    file(COPY "${RUNTIME}" DESTINATION "${unpacked}/reference/bin")
+    foreach(flavour reference runtime-free)
+        execute_process(COMMAND ${RUN} "${PREFIX}" "${unpacked}/${flavour}/bin/morvalen-query.exe" "Z:${FILE}"
+            OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+        message(STATUS "${flavour}: ${output}${errors}")
+        if(NOT result EQUAL 0 OR NOT output MATCHES "status 0, quotient")
+            message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe could not query (exit ${result})")
+        endif()
+    endforeach()
+endif()
+
+if(X64_TOOLCHAIN)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/x64-consumer" -G "${GENERATOR}"
+            "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${X64_TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
+            "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+            -DMORVALEN_PACKAGE_TARGET=runtime_free
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    message(STATUS "${flavour}: ${output}${errors}")
-    if(NOT result EQUAL 0 OR NOT output MATCHES "status 0, quotient")
-        message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe could not query (exit ${result})")
+    if(result EQUAL 0 OR NOT errors MATCHES "\\(ARM64\\)")
+        message(FATAL_ERROR "a project for x64 took the ARM64 SDK (exit ${result}): ${errors}")
     endif()
-endforeach()
+    message(STATUS "a project for x64 does not take it: ${errors}")
+endif()
 
 # A consumer of the unpacked SDK.
 morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free)
