@@ -11,8 +11,8 @@
 #                               that prefix's server, which stay until stop
 #   arm64-wine.sh run TREE PROGRAM [ARG...]
 #                               runs a program of TREE under that server
-#   arm64-wine.sh stop TREE     ends the session; the last one to end
-#                               removes the handler, if this script made it
+#   arm64-wine.sh stop TREE     ends the session; the handler goes with
+#                               the last one (see release_handler)
 #   arm64-wine.sh root          makes the root, and nothing else
 #
 # A session's view holds the root read-only, a /tmp of its own, and TREE at
@@ -74,7 +74,8 @@ handler_line() {
 
 # What each of this script's mount namespaces does first. The kernel keeps
 # a registration only while some mount of binfmt_misc exists, so each
-# namespace mounts its own and registers the handler if none is there: the
+# namespace mounts its own (unless it has the machine's) and registers the
+# handler if none is there: the
 # handler lasts while a session or the making of the root does, and on a
 # machine that has binfmt_misc mounted itself, until release_handler.
 # Arguments: the handler line, the mark to leave on registering.
@@ -82,7 +83,7 @@ namespace_prelude='
     line=$1 mark=$2
     shift 2
     binfmt=/proc/sys/fs/binfmt_misc
-    mount -t binfmt_misc binfmt_misc $binfmt || exit 125
+    [ -e $binfmt/register ] || mount -t binfmt_misc binfmt_misc $binfmt || exit 125
     if [ ! -e $binfmt/'$handler_name' ]; then
         if printf "%s\n" "$line" >$binfmt/register 2>/dev/null; then
             touch "$mark"
@@ -116,7 +117,10 @@ view_script='
 '
 
 # The handler goes when no session is left that uses it, and only if this
-# script registered it.
+# script registered it. Where the machine itself has no binfmt_misc mounted
+# (in the mounts of process 1), the kernel drops the handler by itself with
+# the last namespace that mounted one, and a handler still there belongs to
+# a session that this folder does not list (another root's): it stays.
 release_handler() {
     local file pid
     for file in "$sessions"/*; do
@@ -127,12 +131,12 @@ release_handler() {
         fi
         rm -f "$file"
     done
-    if [ -e "$ours" ]; then
+    if [ -e "$ours" ] && grep -q '^[^ ]* [^ ]* binfmt_misc ' /proc/1/mounts; then
         unshare --mount --propagation private -- sh -c \
-            'mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc &&
-                cd /proc/sys/fs/binfmt_misc && { [ ! -e "$1" ] || echo -1 >"$1"; }' release "$handler_name"
-        rm -f "$ours"
+            'b=/proc/sys/fs/binfmt_misc; { [ -e $b/register ] || mount -t binfmt_misc binfmt_misc $b; } &&
+                { [ ! -e "$b/$1" ] || echo -1 >"$b/$1"; }' release "$handler_name"
     fi
+    rm -f "$ours"
 }
 
 make_root() {

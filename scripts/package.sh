@@ -4,8 +4,10 @@
 # libmorvalen1, libmorvalen-dev, morvalen-tools and their -dbgsym) with
 # debhelper from a copy of the sources under build/deb, checks them with lintian, and makes the Windows SDK zips
 # (build/windows-x86/package/morvalen-VERSION-win32.zip and
-# build/windows-x64/package/morvalen-VERSION-win64.zip), each with the reference
-# build and the runtime-free one.
+# build/windows-x64/package/morvalen-VERSION-win64.zip, each with the reference
+# build and the runtime-free one, and
+# build/windows-arm64-runtime-free/package/morvalen-VERSION-arm64.zip, with the
+# runtime-free build alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The same bytes from every build: folder modes that do not follow the

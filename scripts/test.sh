@@ -4,7 +4,8 @@
 # static checks and valgrind, with g++ and with clang, the sanitizer builds, a
 # bounded fuzz run, the Windows suites under 32-bit and 64-bit Wine (the
 # reference build against two runtimes, the runtime-free build against none),
-# then the packages.
+# the ARM64 module's tests under arm64 Wine, which qemu emulates (as root:
+# scripts/arm64-wine.sh), then the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
