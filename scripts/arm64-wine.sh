@@ -53,6 +53,23 @@ make_state() {
     mkdir -p -m 0700 "$sessions"
 }
 
+# A namespace of this script's own makes every mount in it private, so that
+# nothing it mounts reaches the machine's. Inside a chroot whose root is no
+# mount point, that cannot be asked for: there the mounts are left as they
+# are, which keeps ours apart only where none is shared with another
+# namespace; where one is, this script refuses.
+choose_propagation() {
+    if mountpoint -q /; then
+        propagation=private
+    elif grep -q ' shared:' /proc/self/mountinfo; then
+        echo "arm64-wine: in a chroot whose root is no mount point, with mounts shared with another" \
+            "namespace: mounts made here could reach it; run from the machine's own root" >&2
+        exit 1
+    else
+        propagation=unchanged
+    fi
+}
+
 # Making the root, and everything that reads or changes the handler or the
 # list of sessions, holds this lock.
 lock() {
@@ -132,7 +149,7 @@ release_handler() {
         rm -f "$file"
     done
     if [ -e "$ours" ] && grep -q '^[^ ]* [^ ]* binfmt_misc ' /proc/1/mounts; then
-        unshare --mount --propagation private -- sh -c \
+        unshare --mount --propagation "$propagation" -- sh -c \
             'b=/proc/sys/fs/binfmt_misc; { [ -e $b/register ] || mount -t binfmt_misc binfmt_misc $b; } &&
                 { [ ! -e "$b/$1" ] || echo -1 >"$b/$1"; }' release "$handler_name"
     fi
@@ -152,7 +169,7 @@ make_root() {
         rm -rf "$partial"
         exit 1
     }
-    unshare --mount --propagation private -- sh -c "$namespace_prelude"'
+    unshare --mount --propagation "$propagation" -- sh -c "$namespace_prelude"'
         mount -t proc proc "$1/proc" && mount --rbind /dev "$1/dev" &&
             chroot "$1" apt-get update -q &&
             chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
@@ -167,7 +184,9 @@ make_root() {
 }
 
 # The command that runs COMMAND [ARG...] in TREE's session, as the array
-# `in_session`: in_session_command TREE COMMAND...
+# `in_session`: in_session_command TREE COMMAND... Entering a mount
+# namespace moves a process to that namespace's root, so it takes the
+# keeper's root again (which, inside a chroot, is the chroot's).
 in_session_command() {
     local tree=$1 session=$1/arm64-wine
     shift
@@ -181,7 +200,7 @@ in_session_command() {
     while IFS= read -r name; do
         environment+=("$name=${!name}")
     done < <(compgen -e | grep '^MORVALEN_' || true)
-    in_session=(nsenter --target "$(cat "$session/keeper.pid")" --mount -- chroot "$session/view" /usr/bin/env -i
+    in_session=(nsenter --target "$(cat "$session/keeper.pid")" --mount --root -- chroot "$session/view" /usr/bin/env -i
         "${environment[@]}" "$@")
 }
 
@@ -192,6 +211,7 @@ session_file() {
 command=$1
 shift
 make_state
+choose_propagation
 case "$command" in
     root)
         [ $# -eq 0 ] || usage
@@ -211,7 +231,7 @@ case "$command" in
         # The keeper holds the session's namespace, and with it the view
         # and the handler, until stop ends it. It holds no pipe or lock of
         # the caller's.
-        unshare --mount --propagation private -- sh -c "$namespace_prelude$view_script"'
+        unshare --mount --propagation "$propagation" -- sh -c "$namespace_prelude$view_script"'
             touch "$view/../ready"
             exec sleep infinity' keeper "$(handler_line "$root")" "$ours" "$root" "$session/view" "$tree" \
             </dev/null >"$session/keeper.log" 2>&1 9>&- &
