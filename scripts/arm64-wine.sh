@@ -111,26 +111,52 @@ namespace_prelude='
     fi
 '
 
-# A session's view, made in its keeper's namespace: a tmpfs at VIEW with
-# each folder of ROOT bound read-only and its links copied, /proc, /dev, a
-# /tmp of its own, and TREE bound at its own path. Arguments: ROOT VIEW TREE.
+# A session's view, made in its keeper's namespace: a tmpfs at VIEW that
+# shows ROOT, each folder bound read-only and each link copied, with /proc,
+# /dev, a /tmp of its own, and TREE bound at its own path. Each folder on
+# the way to TREE that ROOT also has (/root, /var, ...) is shown the same
+# way, one level down, so that TREE's mount point can be made in the tmpfs.
+# Arguments: ROOT VIEW TREE.
 view_script='
     root=$1 view=$2 tree=$3
     shift 3
+    # show ENTRY FOLDER: ENTRY of the root in FOLDER of the view.
+    show() {
+        if [ -L "$1" ]; then
+            cp -P "$1" "$2/${1##*/}" || exit 125
+        elif [ -d "$1" ]; then
+            mkdir "$2/${1##*/}" && mount --bind "$1" "$2/${1##*/}" &&
+                mount -o remount,bind,ro "$2/${1##*/}" || exit 125
+        elif [ -f "$1" ]; then
+            : >"$2/${1##*/}" && mount --bind "$1" "$2/${1##*/}" &&
+                mount -o remount,bind,ro "$2/${1##*/}" || exit 125
+        fi
+    }
     mount -t tmpfs -o mode=0755 morvalen-arm64-view "$view" || exit 125
+    rest=${tree#/}
     for entry in "$root"/*; do
-        name=${entry##*/}
-        case $name in proc | dev | sys | run | tmp) continue ;; esac
-        if [ -L "$entry" ]; then
-            cp -P "$entry" "$view/$name"
-        elif [ -d "$entry" ]; then
-            mkdir "$view/$name" && mount --bind "$entry" "$view/$name" &&
-                mount -o remount,bind,ro "$view/$name" || exit 125
+        case ${entry##*/} in
+            proc | dev | sys | run | tmp | "${rest%%/*}") ;;
+            *) show "$entry" "$view" ;;
+        esac
+    done
+    mkdir "$view/proc" "$view/dev" "$view/sys" "$view/run" "$view/tmp" && chmod 1777 "$view/tmp" || exit 125
+    case ${rest%%/*} in proc | dev | sys | run | tmp) from=/nonexistent ;; *) from=$root ;; esac
+    # The folders on the way to the tree, each with what the root has there.
+    target=$view
+    while :; do
+        name=${rest%%/*}
+        from=$from/$name target=$target/$name
+        [ -d "$target" ] || mkdir "$target" || exit 125
+        [ "$name" != "$rest" ] || break
+        rest=${rest#*/}
+        if [ -d "$from" ] && [ ! -L "$from" ]; then
+            for entry in "$from"/*; do
+                [ "${entry##*/}" = "${rest%%/*}" ] || show "$entry" "$target"
+            done
         fi
     done
-    mkdir -p "$view/proc" "$view/dev" "$view/run" "$view/tmp" "$view$tree" && chmod 1777 "$view/tmp" &&
-        mount -t proc proc "$view/proc" && mount --rbind /dev "$view/dev" &&
-        mount --bind "$tree" "$view$tree" || exit 125
+    mount -t proc proc "$view/proc" && mount --rbind /dev "$view/dev" && mount --bind "$tree" "$view$tree" || exit 125
 '
 
 # The handler goes when no session is left that uses it, and only if this
