@@ -44,6 +44,21 @@ function(morvalen_find_msvc_abi_tools)
     morvalen_find_tool(MORVALEN_DLLTOOL llvm NAMES llvm-dlltool llvm-dlltool-19 llvm-dlltool-14)
 endfunction()
 
+# Links `target` against an import library for the DLL that the .def file
+# `def` lists, made in the current build folder by llvm-dlltool for the
+# toolchain's architecture.
+function(morvalen_link_import_library target def)
+    get_filename_component(name ${def} NAME_WE)
+    set(library ${CMAKE_CURRENT_BINARY_DIR}/${name}.lib)
+    add_custom_command(OUTPUT ${library}
+        COMMAND ${MORVALEN_DLLTOOL} -m ${MORVALEN_DLLTOOL_MACHINE} ${MORVALEN_DLLTOOL_OPTIONS} -d ${def} -l ${library}
+        DEPENDS ${def}
+        COMMENT "Import library for ${name}.dll")
+    add_custom_target(${target}_${name}_import_library DEPENDS ${library})
+    add_dependencies(${target} ${target}_${name}_import_library)
+    target_link_libraries(${target} PRIVATE ${library})
+endfunction()
+
 function(morvalen_find_python)
     morvalen_find_tool(MORVALEN_PYTHON python3 NAMES python3)
 endfunction()

@@ -18,7 +18,8 @@
 # A session's view holds the root read-only, a /tmp of its own, and TREE at
 # its own path, so a program and the files it reads have the same names as
 # outside (Windows: Z:\ and the path). The caller's MORVALEN_* variables go
-# into the program's environment; nothing else of it does.
+# into the program's environment; nothing else of it does. MORVALEN_MMDEBSTRAP
+# names the mmdebstrap to make the root with, where the caller found one.
 set -euo pipefail
 
 usage() {
@@ -189,7 +190,7 @@ make_root() {
     echo "arm64-wine: making $root (once; about 300 MB to fetch)"
     # The machine's own apt sources, with arm64 beside amd64; qemu first, as
     # wine64:arm64's maintainer scripts run arm64 programs.
-    mmdebstrap --quiet --mode=root --variant=apt --architectures=amd64,arm64 --include=qemu-user-static \
+    "${MORVALEN_MMDEBSTRAP:-mmdebstrap}" --quiet --mode=root --variant=apt --architectures=amd64,arm64 --include=qemu-user-static \
         bookworm "$partial" >"$state/mmdebstrap.log" 2>&1 || {
         tail -20 "$state/mmdebstrap.log" >&2
         rm -rf "$partial"

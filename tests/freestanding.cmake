@@ -26,17 +26,12 @@ morvalen_python_test(module.pe_catches_doctored_copies binary/doctored_module.py
 # compiler's users build theirs: C++98 as a 2005-era compiler sees it, the
 # header and the import library, no C runtime, kernel32 alone. It lands
 # beside the DLL.
-set(kernel32_def ${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi/${MORVALEN_WINDOWS_NAMES}/kernel32.def)
-set(kernel32 ${CMAKE_CURRENT_BINARY_DIR}/kernel32.lib)
-add_custom_command(OUTPUT ${kernel32}
-    COMMAND ${MORVALEN_DLLTOOL} -m ${MORVALEN_DLLTOOL_MACHINE} ${MORVALEN_DLLTOOL_OPTIONS} -d ${kernel32_def} -l ${kernel32}
-    DEPENDS ${kernel32_def})
-add_custom_target(query_table_host_kernel32 DEPENDS ${kernel32})
 add_executable(query_table_host freestanding/query_table_host.cpp)
-add_dependencies(query_table_host query_table_host_kernel32)
+morvalen_link_import_library(query_table_host
+    ${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi/${MORVALEN_WINDOWS_NAMES}/kernel32.def)
 target_compile_options(query_table_host PRIVATE
     -std=c++98 -fms-compatibility-version=14.00 -ffreestanding -nostdinc++ -Wall -Wextra -Werror)
-target_link_libraries(query_table_host PRIVATE morvalen ${kernel32})
+target_link_libraries(query_table_host PRIVATE morvalen)
 target_link_options(query_table_host PRIVATE
     -nostdlib "LINKER:/nodefaultlib" "LINKER:/entry:query_table_host"
     "SHELL:-Xlinker /subsystem:console,${MORVALEN_SUBSYSTEM_VERSION}")
@@ -99,6 +94,7 @@ add_test(NAME package.default_install_prefix
 # The session: its root is made on first use (a few minutes), the prefix
 # in it takes a quarter of a minute.
 add_test(NAME arm64_wine.start COMMAND ${session} start ${PROJECT_BINARY_DIR})
-set_tests_properties(arm64_wine.start PROPERTIES FIXTURES_SETUP arm64_wine TIMEOUT 900)
+set_tests_properties(arm64_wine.start PROPERTIES FIXTURES_SETUP arm64_wine TIMEOUT 900
+    ENVIRONMENT "MORVALEN_MMDEBSTRAP=${MORVALEN_MMDEBSTRAP}")
 add_test(NAME arm64_wine.stop COMMAND ${session} stop ${PROJECT_BINARY_DIR})
 set_tests_properties(arm64_wine.stop PROPERTIES FIXTURES_CLEANUP arm64_wine)

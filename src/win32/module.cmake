@@ -9,11 +9,9 @@ set(platform_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32/${MORVALEN_WINDOWS_NAMES})
 if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
     set(file_status win32/file_status_reference.cpp)
     set(import_def ${CMAKE_CURRENT_SOURCE_DIR}/win32/msvcr80d.def)
-    set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/msvcr80d.lib)
 else()
     set(file_status win32/file_status_runtime_free.cpp)
     set(import_def ${platform_dir}/kernel32.def)
-    set(import_lib ${CMAKE_CURRENT_BINARY_DIR}/kernel32.lib)
 endif()
 
 target_sources(morvalen PRIVATE
@@ -41,14 +39,7 @@ target_compile_options(morvalen PRIVATE
 
 # The import library of the one DLL imported from, made from our own list
 # of what it exports.
-get_filename_component(import_name ${import_def} NAME_WE)
-add_custom_command(OUTPUT ${import_lib}
-    COMMAND ${MORVALEN_DLLTOOL} -m ${MORVALEN_DLLTOOL_MACHINE} ${MORVALEN_DLLTOOL_OPTIONS} -d ${import_def} -l ${import_lib}
-    DEPENDS ${import_def}
-    COMMENT "Import library for ${import_name}.dll")
-add_custom_target(morvalen_import_lib DEPENDS ${import_lib})
-add_dependencies(morvalen morvalen_import_lib)
-target_link_libraries(morvalen PRIVATE ${import_lib})
+morvalen_link_import_library(morvalen ${import_def})
 
 target_link_options(morvalen PRIVATE
     -nostdlib

@@ -76,9 +76,9 @@ def another_machine(files):
 
 
 def unwind_entry_starts_late(files):
-    # The last entry of the exception directory moved to start one ARM64
-    # instruction late: the first instructions of its function, which set
-    # up the frame, are left without unwind data.
+    # The last entry of the exception directory moved to start 4 bytes (one
+    # ARM64 instruction) late: the first instructions of its function, which
+    # set up the frame, are left without unwind data.
     data = bytearray(files["dll"].read_bytes())
     rva, size = struct.unpack_from("<II", data, optional_header(data) + 112 + 3 * 8)
     last = rva_to_offset(data, rva) + size - UNWIND_ENTRY_SIZE[files["arch"]]

@@ -16,6 +16,7 @@ set(times 0 -1 1 2147483646 2147483647 2147483648 2147483649 2147483650 42949672
     -2147483647 -2147483648 8589934599)
 set(arguments)
 set(expected)
+set(cases)
 set(index 0)
 foreach(time IN LISTS times)
     math(EXPR index "${index} + 1")
