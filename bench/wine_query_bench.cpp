@@ -2,12 +2,14 @@
 // module imports, on the same file, in one run: the stand-in runtime's
 // _stat64i32 for the reference build, the system's GetFileAttributesExA for
 // the runtime-free one. Blocks of each alternate, and the medians are
-// compared.
+// compared. MORVALEN_MODULE names another copy of the module than the one
+// beside the program, as for the behaviour suite.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <random>
 #include <vector>
@@ -66,7 +68,9 @@ int main(int argc, char** argv)
     }
     CloseHandle(created);
 
-    morvalen::host::module module(morvalen::host::default_module_path());
+    const char* chosen = std::getenv("MORVALEN_MODULE");
+    morvalen::host::module module(chosen != nullptr && *chosen != '\0' ? std::string(chosen)
+                                                                       : morvalen::host::default_module_path());
     if (!module.loaded()) {
         std::fprintf(stderr, "%s\n", module.error().c_str());
         return 1;

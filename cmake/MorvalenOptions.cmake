@@ -13,7 +13,7 @@ elseif(MORVALEN_SANITIZE STREQUAL "thread")
 elseif(MORVALEN_SANITIZE STREQUAL "fuzzer")
     set(morvalen_sanitizer_flags -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
 elseif(NOT MORVALEN_SANITIZE STREQUAL "")
-    message(FATAL_ERROR "MORVALEN_SANITIZE must be address, thread or empty, not ${MORVALEN_SANITIZE}")
+    message(FATAL_ERROR "MORVALEN_SANITIZE must be address, thread, fuzzer or empty, not ${MORVALEN_SANITIZE}")
 endif()
 
 function(morvalen_options target)

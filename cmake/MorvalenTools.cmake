@@ -33,15 +33,36 @@ function(morvalen_lld_link_19_or_later result candidate)
 endfunction()
 
 # What builds the Windows module and anything else in the platform compiler's
-# ABI: clang 19, lld-link 19 and llvm-dlltool. Debian's lld-19 installs the
-# linker as lld-link-19 alone, beside the real file in its LLVM directory.
+# ABI: clang 19, lld-link 19 and llvm-dlltool. clang links through the
+# lld-link of its own directory, so that is the one checked: Debian's lld-19
+# puts it in /usr/lib/llvm-19/bin, whatever an unversioned lld-link on the
+# PATH is.
 function(morvalen_find_msvc_abi_tools)
     # clang 16 or later can leave the command line out of the PDB; Debian 12
     # has clang 19 beside its default 14.
     morvalen_find_tool(MORVALEN_CLANGXX clang-19 NAMES clang++-19 PATHS /usr/lib/llvm-19/bin)
-    morvalen_find_tool(MORVALEN_LLD_LINK lld-19 NAMES lld-link-19 lld-link PATHS /usr/lib/llvm-19/bin
+    file(REAL_PATH "${MORVALEN_CLANGXX}" clang_file)
+    get_filename_component(clang_dir "${clang_file}" DIRECTORY)
+    morvalen_find_tool(MORVALEN_LLD_LINK lld-19 NAMES lld-link PATHS ${clang_dir} NO_DEFAULT_PATH
         VALIDATOR morvalen_lld_link_19_or_later)
     morvalen_find_tool(MORVALEN_DLLTOOL llvm NAMES llvm-dlltool llvm-dlltool-19 llvm-dlltool-14)
+endfunction()
+
+# Writes the one list of what a nested project in the module's toolchain is
+# given, so that it looks nothing up itself: this build's generator and make
+# program and the tools above, as an initial cache for `cmake -C`. Sets
+# `variable` to the file's path.
+function(morvalen_nested_tools_file variable)
+    morvalen_find_msvc_abi_tools()
+    set(file "${PROJECT_BINARY_DIR}/nested-tools.cmake")
+    file(CONFIGURE OUTPUT "${file}" CONTENT [[
+set(CMAKE_GENERATOR "@CMAKE_GENERATOR@" CACHE INTERNAL "")
+set(CMAKE_MAKE_PROGRAM "@CMAKE_MAKE_PROGRAM@" CACHE FILEPATH "")
+set(MORVALEN_CLANGXX "@MORVALEN_CLANGXX@" CACHE FILEPATH "")
+set(MORVALEN_LLD_LINK "@MORVALEN_LLD_LINK@" CACHE FILEPATH "")
+set(MORVALEN_DLLTOOL "@MORVALEN_DLLTOOL@" CACHE FILEPATH "")
+]] @ONLY)
+    set(${variable} "${file}" PARENT_SCOPE)
 endfunction()
 
 # Links `target` against an import library for the DLL that the .def file

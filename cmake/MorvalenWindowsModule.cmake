@@ -1,30 +1,29 @@
 # The Windows hosts' build gets morvalen.dll from builds of its own with the
 # module's toolchain, for the hosts' architecture: one external project per
-# flavour, morvalen_reference and morvalen_runtime_free. The flavour chosen
-# by MORVALEN_WINDOWS_FLAVOUR lands beside the hosts and is the imported
-# target morvalen::morvalen; the other lands in a folder of its own, since
-# the zip holds both and hosts show what each needs where the runtime is
-# missing.
+# flavour the architecture has, morvalen_reference and morvalen_runtime_free,
+# each linked once. The reference build lands beside the hosts and is the
+# imported target morvalen::morvalen; the runtime-free one lands in
+# bin/runtime-free/, as the zip holds it.
 include(ExternalProject)
 include(MorvalenTools)
 include(MorvalenWindowsArchitecture)
-morvalen_find_msvc_abi_tools()
+morvalen_nested_tools_file(MORVALEN_NESTED_TOOLS)
 
 # Builds the module of flavour `flavour` as the external project
 # morvalen_FLAVOUR into `output_dir`: morvalen.dll, morvalen.pdb and
-# morvalen.lib. The project gets the tools found here.
+# morvalen.lib. The project gets the tools found here, and writes its
+# compile commands for the linter.
 function(morvalen_module_project flavour output_dir)
     string(REPLACE "-" "_" name "morvalen_${flavour}")
     ExternalProject_Add(${name}
         SOURCE_DIR "${PROJECT_SOURCE_DIR}"
         BINARY_DIR "${PROJECT_BINARY_DIR}/${name}"
         CMAKE_ARGS
+            -C "${MORVALEN_NESTED_TOOLS}"
             "-DCMAKE_TOOLCHAIN_FILE=${MORVALEN_MODULE_TOOLCHAIN}"
-            "-DMORVALEN_CLANGXX=${MORVALEN_CLANGXX}"
-            "-DMORVALEN_LLD_LINK=${MORVALEN_LLD_LINK}"
-            "-DMORVALEN_DLLTOOL=${MORVALEN_DLLTOOL}"
             "-DCMAKE_BUILD_TYPE=Release"
             "-DMORVALEN_WINDOWS_FLAVOUR=${flavour}"
+            "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
         # Built inside its own tree, where the linker's paths are the same in
         # every build, and copied out.
         INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
@@ -35,23 +34,17 @@ function(morvalen_module_project flavour output_dir)
     add_dependencies(morvalen_modules ${name})
 endfunction()
 
-# What hosts and tests depend on: both flavours' builds.
+# What hosts and tests depend on: every flavour's build.
 add_custom_target(morvalen_modules)
-if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
-    set(MORVALEN_REFERENCE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-    set(MORVALEN_RUNTIME_FREE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/runtime-free")
-else()
-    set(MORVALEN_REFERENCE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/reference")
-    set(MORVALEN_RUNTIME_FREE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-endif()
+set(MORVALEN_REFERENCE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+set(MORVALEN_RUNTIME_FREE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/runtime-free")
 morvalen_module_project(reference "${MORVALEN_REFERENCE_DIR}")
 morvalen_module_project(runtime-free "${MORVALEN_RUNTIME_FREE_DIR}")
 
-# The module, its import library and its PDB of this tree's flavour lie
-# beside the hosts that load it.
-set(MORVALEN_MODULE_DLL "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/morvalen.dll")
-set(MORVALEN_MODULE_PDB "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/morvalen.pdb")
-set(MORVALEN_MODULE_IMPLIB "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/morvalen.lib")
+# The reference module, its import library and its PDB lie beside the hosts
+# that load it.
+set(MORVALEN_MODULE_DLL "${MORVALEN_REFERENCE_DIR}/morvalen.dll")
+set(MORVALEN_MODULE_IMPLIB "${MORVALEN_REFERENCE_DIR}/morvalen.lib")
 add_library(morvalen SHARED IMPORTED GLOBAL)
 set_target_properties(morvalen PROPERTIES
     IMPORTED_LOCATION "${MORVALEN_MODULE_DLL}"

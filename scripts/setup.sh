@@ -10,7 +10,7 @@ native=("${demo[@]}" g++-multilib clang libclang-rt-14-dev llvm libgtest-dev goo
         valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
 packaging=(build-essential debhelper lintian man-db)
-windows=(clang-19 lld-19 wine wine64 mmdebstrap)
+windows=(clang-19 clang-tidy-19 lld-19 wine wine64 mmdebstrap)
 windows_i386=(wine32:i386)
 
 case "${1:-all}" in

@@ -35,11 +35,6 @@ morvalen_find_tool(MORVALEN_GXX g++ NAMES g++ g++-12)
 morvalen_find_tool(MORVALEN_LLVM_NM llvm NAMES llvm-nm llvm-nm-14)
 morvalen_find_tool(MORVALEN_PKG_CONFIG pkg-config NAMES pkg-config pkgconf)
 
-# A Python check: run by path, with the tools it reads files with.
-function(morvalen_python_test name script)
-    add_test(NAME ${name} COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "MORVALEN_READELF=${MORVALEN_READELF}")
-endfunction()
 # A check written as a CMake script, given its inputs as -D definitions.
 function(morvalen_script_test name script)
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${ARGN} -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})

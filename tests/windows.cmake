@@ -1,12 +1,10 @@
 # The Windows hosts tree's own tests, after the shared ones, all under Wine in
-# one prefix of the build tree: the behaviour suite against each runtime the
-# flavour can meet, two suites at once, the PE checks and the doctored copies
-# they must reject, the demo host where the runtime is missing, times only the
-# file system sets, a host in the platform compiler's ABI, the zip and the
-# install prefix. The first test makes the prefix, the last stops its server.
-morvalen_find_python()
-morvalen_find_tool(MORVALEN_LLVM_READOBJ llvm NAMES llvm-readobj llvm-readobj-14)
-morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-14)
+# one prefix of the build tree, for both flavours: the behaviour suite of
+# each flavour, the reference build's against two runtimes; two suites at
+# once; each flavour's module checks, platform-ABI host and file-system
+# times; the demo host where the runtime is missing; the zip, the install
+# prefix and clang-tidy over the hosts' Windows sources. The first test makes
+# the prefix, the last stops its server.
 morvalen_find_tool(MORVALEN_OBJDUMP ${MORVALEN_OBJDUMP_PACKAGE} NAMES ${MORVALEN_OBJDUMP_NAME})
 
 # Windows' own name for a file of this machine, as Wine maps it.
@@ -22,71 +20,60 @@ function(morvalen_wine_script_test name script)
         COMMAND ${CMAKE_COMMAND} -DRUN=${run} -DPREFIX=${MORVALEN_WINEPREFIX} ${ARGN}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})
 endfunction()
+include(module_checks.cmake)
 
 # The reference build runs against runtimes deployed beside it; the
 # runtime-free build runs with none anywhere.
-if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
-    add_subdirectory(win32/runtime)
-    set(binds_runtime 1)
-else()
-    set(binds_runtime 0)
-endif()
-target_compile_definitions(morvalen_behaviour_tests PRIVATE MORVALEN_TEST_MODULE_BINDS_RUNTIME=${binds_runtime})
+add_subdirectory(win32/runtime)
+add_dependencies(morvalen_behaviour_tests morvalen_modules morvalen_test_runtime morvalen_wine_deployment)
 target_include_directories(morvalen_behaviour_tests PRIVATE win32)
-add_dependencies(morvalen_behaviour_tests morvalen_modules)
-if(binds_runtime)
-    add_dependencies(morvalen_behaviour_tests morvalen_test_runtime morvalen_wine_deployment)
-endif()
 
-gtest_discover_tests(morvalen_behaviour_tests
-    DISCOVERY_MODE PRE_TEST
-    # The first run makes the Wine prefix.
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED wine)
-if(binds_runtime)
-    # The same suite against Wine's own runtime.
-    morvalen_wine_path(wine_runtime_module "${MORVALEN_WINE_RUNTIME_DIR}/morvalen.dll")
+# The behaviour suite once per flavour and runtime, its names prefixed with
+# them: the reference build beside the suite against the stand-in, the same
+# against Wine's own runtime, and the runtime-free build.
+function(morvalen_behaviour_suite prefix flavour module)
     gtest_discover_tests(morvalen_behaviour_tests
-        TEST_PREFIX wine_msvcr80.
+        TEST_PREFIX ${prefix}
         DISCOVERY_MODE PRE_TEST
+        # The first run makes the Wine prefix.
         DISCOVERY_TIMEOUT 120
-        PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "MORVALEN_MODULE=${wine_runtime_module}")
-endif()
+        # Each property takes one value here, so the two variables go in two.
+        PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "MORVALEN_MODULE=${module}"
+            ENVIRONMENT_MODIFICATION "MORVALEN_MODULE_FLAVOUR=set:${flavour}")
+endfunction()
+morvalen_wine_path(reference_module "${MORVALEN_REFERENCE_DIR}/morvalen.dll")
+morvalen_wine_path(wine_runtime_module "${MORVALEN_WINE_RUNTIME_DIR}/morvalen.dll")
+morvalen_wine_path(runtime_free_module "${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll")
+morvalen_behaviour_suite(reference. reference ${reference_module})
+morvalen_behaviour_suite(wine_msvcr80. reference ${wine_runtime_module})
+morvalen_behaviour_suite(runtime_free. runtime-free ${runtime_free_module})
 
-# Two suites at once in two prefixes, whose process ids repeat.
+# Two suites at once in two prefixes, whose process ids repeat: the
+# reference build in one, the runtime-free build in the other.
 set(second_prefix ${MORVALEN_WINEPREFIX}-second)
 morvalen_python_test(concurrent.two_suites support/two_at_once.py
     ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
-    -- ${MORVALEN_WINE_RUN} ${second_prefix} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
+    -- ${CMAKE_COMMAND} -E env MORVALEN_MODULE=${runtime_free_module} MORVALEN_MODULE_FLAVOUR=runtime-free
+    ${MORVALEN_WINE_RUN} ${second_prefix} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
     --finally ${MORVALEN_WINE_RUN} ${second_prefix} --stop)
 set_tests_properties(concurrent.two_suites PROPERTIES RUN_SERIAL ON)
 
-# Each flavour's DLL as built here; the zip ships both.
-foreach(flavour reference:reference:${MORVALEN_REFERENCE_DIR} runtime_free:runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
-    string(REPLACE ":" ";" flavour "${flavour}")
-    list(GET flavour 0 name)
-    list(GET flavour 1 flavour_name)
-    list(GET flavour 2 directory)
-    morvalen_python_test(module.pe.${name} binary/check_module.py pe ${MORVALEN_WINDOWS_ARCH} ${flavour_name}
+# Each flavour's DLL as built here, and what the zip ships of it.
+foreach(flavour reference runtime-free)
+    string(REPLACE "-" "_" name ${flavour})
+    string(TOUPPER ${name} name)
+    set(directory ${MORVALEN_${name}_DIR})
+    string(REPLACE "-" "_" project morvalen_${flavour})
+    morvalen_module_checks(${flavour} ${PROJECT_BINARY_DIR}/${project}
         ${directory}/morvalen.dll ${directory}/morvalen.pdb ${directory}/morvalen.lib)
 endforeach()
-morvalen_python_test(module.pe_catches_doctored_copies binary/doctored_module.py
-    ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py ${MORVALEN_WINDOWS_ARCH} ${MORVALEN_WINDOWS_FLAVOUR}
-    ${MORVALEN_MODULE_DLL} ${MORVALEN_MODULE_PDB} ${MORVALEN_MODULE_IMPLIB}
-    ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_NAMES}/morvalen.def ${MORVALEN_DLLTOOL}
-    ${MORVALEN_DLLTOOL_MACHINE})
 
 # Where the runtime is not installed, the reference build cannot load and the
 # host says what is missing and what needs nothing; the runtime-free build
 # loads there.
-if(binds_runtime)
-    morvalen_wine_path(lone_module "${MORVALEN_NO_RUNTIME_DIR}/morvalen.dll")
-    morvalen_wine_path(runtime_free_module "${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll")
-    morvalen_demo_test(runtime_free_module_without_runtime 0 "status 0, quotient" "^$"
-        --module ${runtime_free_module} ${demo_file})
-else()
-    morvalen_wine_path(lone_module "${MORVALEN_REFERENCE_DIR}/morvalen.dll")
-endif()
+morvalen_wine_path(lone_module "${MORVALEN_NO_RUNTIME_DIR}/morvalen.dll")
+morvalen_demo_test(runtime_free_module_without_runtime 0 "status 0, quotient" "^$"
+    --module ${runtime_free_module} ${demo_file})
 morvalen_demo_test(module_without_runtime 2 "^$"
     "\\(error 126[^\n]*Microsoft.VC80.DebugCRT 8.0.50727.762 \\(${MORVALEN_MANIFEST_ARCHITECTURE}\\), which is not installed; the runtime-free build"
     --module ${lone_module} ${demo_file})
@@ -98,49 +85,32 @@ morvalen_wine_script_test(demo.bare_module_name demo/bare_module_name.cmake
     -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dll -DNAME=morvalen.dll
     -DWORK=${work} -DFILE=${demo_file})
 
-morvalen_wine_path(module_under_test "${MORVALEN_MODULE_DLL}")
-morvalen_wine_script_test(demo.times_only_the_file_system_sets win32/file_system_times.cmake
-    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${module_under_test} -DFLAVOUR=${MORVALEN_WINDOWS_FLAVOUR})
+# Times only the file system sets, read through each flavour.
+morvalen_wine_script_test(demo.times_only_the_file_system_sets.reference win32/file_system_times.cmake
+    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${reference_module} -DFLAVOUR=reference)
+morvalen_wine_script_test(demo.times_only_the_file_system_sets.runtime_free win32/file_system_times.cmake
+    -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${runtime_free_module} -DFLAVOUR=runtime-free)
 
-# A host in the platform compiler's ABI, against the installed header and one
-# flavour's import library. The reference build gets the stand-in runtime
-# beside it, in the part of the one Windows provides.
-if(binds_runtime)
-    set(abi_flavour -DFLAVOUR=reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>)
-else()
-    set(abi_flavour -DFLAVOUR=runtime-free)
+# A host in the platform compiler's ABI, against the installed header and
+# each flavour's import library. The reference build gets the stand-in
+# runtime beside it, in the part of the one Windows provides.
+morvalen_platform_abi_host_test(reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>)
+morvalen_platform_abi_host_test(runtime-free)
+
+# The zip holds both flavours; the stand-in plays the system's runtime.
+morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+
+# The hosts' Windows sources, which the native tree does not compile, with
+# the flags their targets here were built with. clang cannot find MinGW's
+# C++ headers by itself; CMake found the compiler's own search list.
+if(MORVALEN_LINT)
+    morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy NAMES run-clang-tidy run-clang-tidy-14)
+    set(search_list ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    list(TRANSFORM search_list PREPEND "-extra-arg=-isystem")
+    morvalen_clang_tidy_test(lint.clang_tidy_hosts ${MORVALEN_RUN_CLANG_TIDY} ${PROJECT_BINARY_DIR}
+        "${PROJECT_SOURCE_DIR}/(host/.*_win32|tests/support/.*_win32|tests/win32/).*\\.cpp$"
+        -extra-arg=--target=${MORVALEN_MINGW_TRIPLE} ${search_list})
 endif()
-morvalen_test_work(package.platform_abi_host work)
-morvalen_wine_script_test(package.platform_abi_host packaging/platform_abi_host.cmake
-    -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi
-    -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
-    -DCLANGXX=${MORVALEN_CLANGXX} -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL} ${abi_flavour})
-
-if(binds_runtime)
-    # The zip is made from the reference build's tree.
-    morvalen_test_work(package.zip_loads_under_wine work)
-    morvalen_wine_script_test(package.zip_loads_under_wine packaging/zip_host.cmake
-        -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DNAME=${MORVALEN_PACKAGE_NAME}
-        -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
-        -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
-        -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCLANGXX=${MORVALEN_CLANGXX}
-        -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL})
-endif()
-
-# The module of this tree's flavour, built twice elsewhere, byte for byte.
-get_filename_component(module_toolchain_name ${MORVALEN_MODULE_TOOLCHAIN} NAME)
-morvalen_test_work(package.reproducible_module work)
-add_test(NAME package.reproducible_module
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DTOOLCHAIN_NAME=${module_toolchain_name}
-        -DFLAVOUR=${MORVALEN_WINDOWS_FLAVOUR} -DGENERATOR=${CMAKE_GENERATOR} -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
-        -DCLANGXX=${MORVALEN_CLANGXX} -DLLD_LINK=${MORVALEN_LLD_LINK} -DDLLTOOL=${MORVALEN_DLLTOOL}
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_module.cmake)
-
-# `cmake --install` with no prefix stays inside the build tree.
-morvalen_test_work(package.default_install_prefix work)
-add_test(NAME package.default_install_prefix
-    COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work}
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/default_install_prefix.cmake)
 
 # Every test here runs in the prefix; the last one stops its server, so that
 # nothing is left running.

@@ -4,8 +4,8 @@
 # with the module's toolchain, and runs it under Wine beside that flavour's
 # DLL. For the reference build, the runtime assembly RUNTIME plays the part
 # of the one Windows provides; the runtime-free build gets none.
-#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=...
-#       -DLLD_LINK=... -DDLLTOOL=... -DRUN=... -DPREFIX=... -DFLAVOUR=... [-DRUNTIME=...] -P platform_abi_host.cmake
+#   cmake -DBUILD=... -DWORK=... -DSOURCE=... -DTOOLCHAIN=... -DTOOLS=... -DRUN=... -DPREFIX=... -DFLAVOUR=...
+#       [-DRUNTIME=...] -P platform_abi_host.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
 set(installed "${WORK}/prefix")

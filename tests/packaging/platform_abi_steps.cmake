@@ -1,15 +1,14 @@
 # The two steps of every run of the platform-ABI host (tests/downstream/
 # platform_abi), for the scripts that build it against an install or a zip.
-# They read SOURCE, GENERATOR, MAKE_PROGRAM, TOOLCHAIN, CLANGXX, LLD_LINK,
-# DLLTOOL, RUN, PREFIX and WORK from the calling script.
+# They read SOURCE, TOOLS (an initial cache with the generator and the
+# tools), TOOLCHAIN, RUN, PREFIX and WORK from the calling script.
 
 # Configures and builds the host's project in `build`, with the generator and
 # the tools that the calling build found, so it looks none up itself; the
 # rest of the arguments say what it links against.
 function(morvalen_build_platform_abi_host build)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
-            "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
-            "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" -DCMAKE_BUILD_TYPE=Release ${ARGN}
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=Release ${ARGN}
         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endfunction()

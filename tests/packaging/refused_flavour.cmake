@@ -1,12 +1,10 @@
 # Configures the module with TOOLCHAIN and MORVALEN_WINDOWS_FLAVOUR=reference,
 # a flavour that the architecture cannot have: the configuration must fail,
 # saying why and what to build instead, before anything is built.
-#   cmake -DSOURCE=... -DWORK=... -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=... -DLLD_LINK=...
-#       -DDLLTOOL=... -P refused_flavour.cmake
+#   cmake -DSOURCE=... -DWORK=... -DTOOLCHAIN=... -DTOOLS=... -P refused_flavour.cmake
 file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}" -G "${GENERATOR}"
-        "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
-        "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" -DMORVALEN_WINDOWS_FLAVOUR=reference
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}" -C "${TOOLS}"
+        "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DMORVALEN_WINDOWS_FLAVOUR=reference
     OUTPUT_QUIET ERROR_VARIABLE errors RESULT_VARIABLE result)
 # CMake folds a message into indented lines.
 string(REGEX REPLACE "[ \n]+" " " said "${errors}")

@@ -2,8 +2,8 @@
 # sources at different paths and depths, into two build trees, and compares
 # the bytes of morvalen.dll, morvalen.pdb and morvalen.lib: nothing of where
 # or when it was built may reach them.
-#   cmake -DSOURCE=... -DWORK=... -DTOOLCHAIN_NAME=... -DFLAVOUR=... -DGENERATOR=... -DMAKE_PROGRAM=...
-#       -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=... -P reproducible_module.cmake
+#   cmake -DSOURCE=... -DWORK=... -DTOOLCHAIN_NAME=... -DFLAVOUR=... -DTOOLS=...
+#       -P reproducible_module.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(trees "${WORK}/a/src" "${WORK}/deeper/than/the/other/src-b")
 set(index 0)
@@ -12,9 +12,8 @@ foreach(tree IN LISTS trees)
     file(MAKE_DIRECTORY "${tree}")
     file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/cmake" "${SOURCE}/src" "${SOURCE}/include" DESTINATION "${tree}")
     set(build "${tree}/../build-${index}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${build}" -G "${GENERATOR}"
-            "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/toolchains/${TOOLCHAIN_NAME}"
-            "-DMORVALEN_CLANGXX=${CLANGXX}" "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}"
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${build}" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/toolchains/${TOOLCHAIN_NAME}"
             -DCMAKE_BUILD_TYPE=Release "-DMORVALEN_WINDOWS_FLAVOUR=${FLAVOUR}" -DMORVALEN_INSTALL=OFF
         OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

@@ -8,8 +8,7 @@
 # not given), the zip holds that flavour and no demo host, and a project for
 # x64, whose pointers are as wide, must not find it.
 #   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DGENERATOR=... -DMAKE_PROGRAM=... -DCLANGXX=... -DLLD_LINK=... -DDLLTOOL=...
-#       [-DX64_TOOLCHAIN=...] -P zip_host.cmake
+#       -DTOOLCHAIN=... -DTOOLS=... [-DX64_TOOLCHAIN=...] -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
@@ -70,9 +69,8 @@ if(RUNTIME)
 endif()
 
 if(X64_TOOLCHAIN)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/x64-consumer" -G "${GENERATOR}"
-            "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}" "-DCMAKE_TOOLCHAIN_FILE=${X64_TOOLCHAIN}" "-DMORVALEN_CLANGXX=${CLANGXX}"
-            "-DMORVALEN_LLD_LINK=${LLD_LINK}" "-DMORVALEN_DLLTOOL=${DLLTOOL}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/x64-consumer" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${X64_TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
             -DMORVALEN_PACKAGE_TARGET=runtime_free
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
     if(result EQUAL 0 OR NOT errors MATCHES "\\(ARM64\\)")

@@ -3,11 +3,34 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 namespace morvalen::test {
 
-// Set by the build: whether the module under test is the reference build,
-// which binds the runtime by manifest, or the runtime-free one.
-const bool module_binds_runtime = MORVALEN_TEST_MODULE_BINDS_RUNTIME != 0;
+namespace {
+
+// The flavour of the module under test, as the test's registration states
+// it in MORVALEN_MODULE_FLAVOUR beside MORVALEN_MODULE; the module beside
+// the suite is the reference build. Anything else stops the suite, so that
+// no misspelt flavour runs one flavour's table against the other.
+bool binds_runtime_by_flavour()
+{
+    const char* flavour = std::getenv("MORVALEN_MODULE_FLAVOUR");
+    if (flavour == nullptr || std::strcmp(flavour, "reference") == 0) {
+        return true;
+    }
+    if (std::strcmp(flavour, "runtime-free") == 0) {
+        return false;
+    }
+    std::fprintf(stderr, "MORVALEN_MODULE_FLAVOUR must be reference or runtime-free, not '%s'\n", flavour);
+    std::exit(2);
+}
+
+} // namespace
+
+const bool module_binds_runtime = binds_runtime_by_flavour();
 
 bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::string& why)
 {
