@@ -8,6 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+# The Windows hosts trees: those whose configuration found a Wine runner
+# (the ARM64 module's tree runs no benchmark).
 mapfile -t windows < <(cmake --list-presets=test | sed -n 's/^  "\(windows-.*\)".*/\1/p')
 for preset in native "${windows[@]}"; do
     cmake --preset "$preset" >/dev/null
@@ -21,9 +23,14 @@ python3 scripts/bench_ratios.py "$json"
 
 for preset in "${windows[@]}"; do
     # The Wine of the tree's architecture, as its configuration found it.
-    IFS=';' read -r -a run <<<"$(sed -n 's/^MORVALEN_WINE_RUN:INTERNAL=//p' "build/$preset/CMakeCache.txt")"
+    runner="$(sed -n 's/^MORVALEN_WINE_RUN:INTERNAL=//p' "build/$preset/CMakeCache.txt")"
+    [ -n "$runner" ] || continue
+    IFS=';' read -r -a run <<<"$runner"
     prefix="$PWD/build/$preset/wineprefix"
-    echo "== $preset"
-    "${run[@]}" "$prefix" "build/$preset/bin/morvalen_wine_bench.exe"
+    bench="build/$preset/bin/morvalen_wine_bench.exe"
+    echo "== $preset, reference"
+    "${run[@]}" "$prefix" "$bench"
+    echo "== $preset, runtime-free"
+    MORVALEN_MODULE="Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")" "${run[@]}" "$prefix" "$bench"
     "${run[@]}" "$prefix" --stop
 done

@@ -102,10 +102,12 @@ morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CM
 
 # The hosts' Windows sources, which the native tree does not compile, with
 # the flags their targets here were built with. clang cannot find MinGW's
-# C++ headers by itself; CMake found the compiler's own search list.
+# C++ headers by itself; CMake found the compiler's own search list, less
+# GCC's own intrinsics headers, which clang replaces with its own.
 if(MORVALEN_LINT)
     morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy NAMES run-clang-tidy run-clang-tidy-14)
     set(search_list ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    list(FILTER search_list EXCLUDE REGEX "/lib/gcc/[^/]+/[^/]+/include(-fixed)?$")
     list(TRANSFORM search_list PREPEND "-extra-arg=-isystem")
     morvalen_clang_tidy_test(lint.clang_tidy_hosts ${MORVALEN_RUN_CLANG_TIDY} ${PROJECT_BINARY_DIR}
         "${PROJECT_SOURCE_DIR}/(host/.*_win32|tests/support/.*_win32|tests/win32/).*\\.cpp$"
