@@ -41,8 +41,8 @@ set(MORVALEN_RUNTIME_FREE_DIR "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/runtime-free")
 morvalen_module_project(reference "${MORVALEN_REFERENCE_DIR}")
 morvalen_module_project(runtime-free "${MORVALEN_RUNTIME_FREE_DIR}")
 
-# The reference module, its import library and its PDB lie beside the hosts
-# that load it.
+# The reference module and its import library lie beside the hosts that
+# load it.
 set(MORVALEN_MODULE_DLL "${MORVALEN_REFERENCE_DIR}/morvalen.dll")
 set(MORVALEN_MODULE_IMPLIB "${MORVALEN_REFERENCE_DIR}/morvalen.lib")
 add_library(morvalen SHARED IMPORTED GLOBAL)

@@ -9,8 +9,11 @@ morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-14
 # does not know.
 morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY_19 clang-tidy-19 NAMES run-clang-tidy-19)
 # What a nested configure with the module's toolchain is given (-DTOOLS=):
-# an initial cache with the generator and the tools found here.
-morvalen_nested_tools_file(MORVALEN_NESTED_TOOLS)
+# an initial cache with the generator and the tools found here. A hosts
+# tree wrote it already for its external projects.
+if(NOT DEFINED MORVALEN_NESTED_TOOLS)
+    morvalen_nested_tools_file(MORVALEN_NESTED_TOOLS)
+endif()
 
 # The checks of one flavour's module, built in `build_tree`, under names
 # that end in the flavour: the PE check of the DLL, PDB and import library,
