@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a prefix of the build tree:
 #   wine-run.sh WINEARCH WINE WINESERVER PREFIX PROGRAM [ARG...]
+#   wine-run.sh WINEARCH WINE WINESERVER PREFIX --start PROGRAM [ARG...]
+#                      starts that prefix's own server, which stays until
+#                      --stop (or five minutes without a program), then
+#                      runs PROGRAM in it
 #   wine-run.sh WINEARCH WINE WINESERVER PREFIX --stop     stops that prefix's Wine server
 # WINEARCH is win32 (32-bit Wine, x86 programs) or win64 (64-bit Wine, x64
 # programs); WINE and WINESERVER are that Wine's loader and server, as the
 # build found them (build/PRESET/CMakeCache.txt: MORVALEN_WINE_RUN). The
 # prefix is made on first use; nothing outside it is touched.
+#
+# Without --start, the first program starts a server that ends a few
+# seconds after the last program does. A program that connects while it is
+# ending fails (`recvmsg: Connection reset by peer`) or crashes at its own
+# exit, so a test suite starts the server once with --start and ends it with
+# --stop.
 set -euo pipefail
 if [ $# -lt 5 ] || [[ "$1" != win32 && "$1" != win64 ]]; then
     echo "usage: wine-run.sh win32|win64 WINE WINESERVER PREFIX PROGRAM [ARG...]" >&2
@@ -21,10 +31,28 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 
-if [ "$1" = "--stop" ]; then
+case "$1" in
+--stop)
     [ -d "$WINEPREFIX" ] || exit 0
     "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w 2>/dev/null || true
+    "$wineserver" -w
     exit 0
-fi
+    ;;
+--start)
+    shift
+    mkdir -p "$WINEPREFIX"
+    # A server of this prefix left by an interrupted run is ended first, and
+    # one still ending is waited for. The new one keeps no stream of the
+    # caller's, which would otherwise wait for it to end, and stays until
+    # --stop or until no program has run for five minutes, so that an
+    # interrupted suite leaves it only that long.
+    "$wineserver" -k 2>/dev/null || true
+    "$wineserver" -w
+    "$wineserver" -p300 </dev/null >/dev/null 2>&1
+    # The first program under a server starts Wine's own services, which
+    # stay as long as it does: started here, they hold no stream of a later
+    # program's caller either.
+    "$wine" wineboot </dev/null >/dev/null 2>&1
+    ;;
+esac
 exec "$wine" "$@"

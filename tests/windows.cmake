@@ -3,8 +3,8 @@
 # each flavour, the reference build's against two runtimes; two suites at
 # once; each flavour's module checks, platform-ABI host and file-system
 # times; the demo host where the runtime is missing; the zip, the install
-# prefix and clang-tidy over the hosts' Windows sources. The first test makes
-# the prefix, the last stops its server.
+# prefix and clang-tidy over the hosts' Windows sources. The first test starts
+# the prefix's server and makes the prefix, the last stops the server.
 morvalen_find_tool(MORVALEN_OBJDUMP ${MORVALEN_OBJDUMP_PACKAGE} NAMES ${MORVALEN_OBJDUMP_NAME})
 
 # Windows' own name for a file of this machine, as Wine maps it.
@@ -27,6 +27,13 @@ include(module_checks.cmake)
 add_subdirectory(win32/runtime)
 add_dependencies(morvalen_behaviour_tests morvalen_modules morvalen_test_runtime morvalen_wine_deployment)
 target_include_directories(morvalen_behaviour_tests PRIVATE win32)
+# The suite runs through support/wine_gtest.py, which takes the verdict
+# from its XML report in one case alone: Wine's own crash as the process
+# ends, after the verdict was written.
+set(gtest_runner ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/support/wine_gtest.py ${MORVALEN_WINE_RUN})
+set_target_properties(morvalen_behaviour_tests PROPERTIES
+    CROSSCOMPILING_EMULATOR "${gtest_runner};${MORVALEN_WINEPREFIX}")
+morvalen_python_test(support.wine_gtest support/wine_gtest_test.py ${CMAKE_CURRENT_SOURCE_DIR}/support/wine_gtest.py)
 
 # The behaviour suite once per flavour and runtime, its names prefixed with
 # them: the reference build beside the suite against the stand-in, the same
@@ -52,9 +59,9 @@ morvalen_behaviour_suite(runtime_free. runtime-free ${runtime_free_module})
 # reference build in one, the runtime-free build in the other.
 set(second_prefix ${MORVALEN_WINEPREFIX}-second)
 morvalen_python_test(concurrent.two_suites support/two_at_once.py
-    ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
+    ${gtest_runner} ${MORVALEN_WINEPREFIX} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
     -- ${CMAKE_COMMAND} -E env MORVALEN_MODULE=${runtime_free_module} MORVALEN_MODULE_FLAVOUR=runtime-free
-    ${MORVALEN_WINE_RUN} ${second_prefix} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
+    ${gtest_runner} ${second_prefix} $<TARGET_FILE:morvalen_behaviour_tests> --gtest_brief=1
     --finally ${MORVALEN_WINE_RUN} ${second_prefix} --stop)
 set_tests_properties(concurrent.two_suites PROPERTIES RUN_SERIAL ON)
 
@@ -118,9 +125,11 @@ endif()
 # nothing is left running.
 get_directory_property(wine_tests TESTS)
 set_tests_properties(${wine_tests} PROPERTIES FIXTURES_REQUIRED wine)
-# The first program makes the prefix, and Wine says so on standard error,
-# which the demo host's checks read.
-add_test(NAME wine.prefix COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} $<TARGET_FILE:morvalen-query> --version)
+# The first test starts the prefix's one server, which every program of the
+# run connects to, and its program makes the prefix before any other runs
+# (Wine says so on standard error, which the demo host's checks read).
+add_test(NAME wine.prefix
+    COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} --start $<TARGET_FILE:morvalen-query> --version)
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.stop COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} --stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
