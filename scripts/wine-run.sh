@@ -26,10 +26,22 @@ wine="$2"
 wineserver="$3"
 export WINEPREFIX="$4"
 shift 4
-export WINEDEBUG=-all
+export WINEDEBUG="${MORVALEN_WINEDEBUG:--all}"
 # No offer to install Mono or Gecko: the hosts are plain console programs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+
+# Debian's Wine has no preloader, which would reserve the addresses Wine
+# needs before Linux places anything there. With address randomisation a
+# library or stack now and then lands on one, and a 64-bit program fails
+# before it starts (2 in 16000 starts: `err:virtual:virtual_alloc_first_teb
+# wine: failed to map the shared user data: c0000018`, exit 1; none in 8000
+# without randomisation). Without it the layout is the same at every start,
+# the one that works. 32-bit Wine showed no such failure, and runs as it is.
+no_randomisation=()
+if [ "$WINEARCH" = win64 ]; then
+    no_randomisation=(setarch "$(uname -m)" -R)
+fi
 
 case "$1" in
 --stop)
@@ -52,7 +64,7 @@ case "$1" in
     # The first program under a server starts Wine's own services, which
     # stay as long as it does: started here, they hold no stream of a later
     # program's caller either.
-    "$wine" wineboot </dev/null >/dev/null 2>&1
+    "${no_randomisation[@]}" "$wine" wineboot </dev/null >/dev/null 2>&1
     ;;
 esac
-exec "$wine" "$@"
+exec "${no_randomisation[@]}" "$wine" "$@"
