@@ -186,14 +186,14 @@ release_handler() {
 make_root() {
     [ -d "$root" ] && return 0
     local partial=$state/partial-$$
-    rm -rf "$partial"
+    rm -rf --one-file-system "$partial"
     echo "arm64-wine: making $root (once; about 300 MB to fetch)"
     # The machine's own apt sources, with arm64 beside amd64; qemu first, as
     # wine64:arm64's maintainer scripts run arm64 programs.
     "${MORVALEN_MMDEBSTRAP:-mmdebstrap}" --quiet --mode=root --variant=apt --architectures=amd64,arm64 --include=qemu-user-static \
         bookworm "$partial" >"$state/mmdebstrap.log" 2>&1 || {
         tail -20 "$state/mmdebstrap.log" >&2
-        rm -rf "$partial"
+        rm -rf --one-file-system "$partial"
         exit 1
     }
     unshare --mount --propagation "$propagation" -- sh -c "$namespace_prelude"'
@@ -204,7 +204,7 @@ make_root() {
             chroot "$1" apt-get clean' make "$(handler_line "$partial")" "$ours" "$partial" \
         >>"$state/mmdebstrap.log" 2>&1 || {
         tail -20 "$state/mmdebstrap.log" >&2
-        rm -rf "$partial"
+        rm -rf --one-file-system "$partial"
         exit 1
     }
     mv "$partial" "$root"
@@ -251,7 +251,7 @@ case "$command" in
         tree=$(realpath "$1")
         session=$tree/arm64-wine
         [ ! -f "$session/keeper.pid" ] || "$0" stop "$tree"
-        rm -rf "$session"
+        rm -rf --one-file-system "$session"
         mkdir -p "$session/view" "$session/home"
         lock
         make_root

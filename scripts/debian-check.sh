@@ -45,7 +45,7 @@ if [ ! -f "$tarball" ]; then
 fi
 
 out=build/sbuild
-rm -rf "$out"
+rm -rf --one-file-system "$out"
 mkdir -p "$out"
 echo "debian-check: sbuild $(basename "$dsc")"
 (cd "$out" && sbuild --chroot-mode=unshare --chroot="$tarball" --dist=bookworm --arch-all --arch-any \

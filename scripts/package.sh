@@ -27,7 +27,7 @@ fi
 # with the same bytes from every build: names sorted, owner root, every time
 # the changelog's.
 out=build/deb
-rm -rf "$out"
+rm -rf --one-file-system "$out"
 mkdir -p "$out/morvalen-$version"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z | xargs -0 cp --parents -t "$out/morvalen-$version"

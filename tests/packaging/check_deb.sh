@@ -20,7 +20,7 @@ fi
 
 work="$(mktemp -d)"
 installed=""
-trap '[ -z "$installed" ] || apt-get purge -y -qq $installed >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+trap '[ -z "$installed" ] || apt-get purge -y -qq $installed >/dev/null 2>&1 || true; rm -rf --one-file-system "$work"' EXIT
 
 export DEBIAN_FRONTEND=noninteractive
 installed="${packages[*]}"
