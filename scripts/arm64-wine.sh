@@ -11,7 +11,8 @@
 #   arm64-wine.sh run TREE PROGRAM [ARG...]
 #                               runs a program of TREE in that session
 #   arm64-wine.sh stop TREE     ends the session
-#   arm64-wine.sh root          makes the root, and nothing else
+#   arm64-wine.sh root          makes the root, and nothing else; prints
+#                               its path
 #
 # A session is a PID namespace and a mount namespace (unshare) in which the
 # root is seen through an overlay whose writes stay in memory, with a /tmp
@@ -21,15 +22,11 @@
 # machine's. It ends with stop, or as soon as the process that started it
 # (ctest, or the shell) has ended.
 #
-# qemu's aarch64 handler: where the kernel gives each user namespace a
-# binfmt_misc of its own (Linux 6.7 and later), the session is a user
-# namespace too and registers the handler there, so the machine never sees
-# it. Elsewhere (an older kernel, or a chroot, where no user namespace can
-# be made) each session registers the handler with the machine's
-# binfmt_misc under a name of its own, morvalen-aarch64-NS-PID-START, and
-# removes that one alone when it ends; a name left by a session that was
-# killed is removed by the next start. MORVALEN_ARM64_WINE_HANDLER=machine
-# takes that path on any kernel, =namespace refuses it (default: auto).
+# qemu's aarch64 handler is registered in the session's own user namespace
+# where the kernel gives it a binfmt_misc (Linux 6.7 and later), else with
+# the machine's under a name of the session's own (HACKING.md: what this
+# leaves on the machine). MORVALEN_ARM64_WINE_HANDLER=machine takes the
+# second path on any kernel, =namespace refuses it (default: auto).
 #
 # The caller's MORVALEN_* variables go into the program's environment;
 # nothing else of it does. MORVALEN_MMDEBSTRAP names the mmdebstrap to make
@@ -360,6 +357,7 @@ case "$command" in
         reap_entries
         make_root
         check_root
+        echo "$root"
         ;;
     start)
         [ $# -eq 1 ] || usage

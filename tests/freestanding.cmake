@@ -56,6 +56,19 @@ add_test(NAME package.reference_flavour_refused
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
         -DTOOLS=${MORVALEN_NESTED_TOOLS} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
 
+# What the runner leaves when it is interrupted, misled by a stale record,
+# killed while it makes a root, given a damaged root, or stopped while
+# another root's session runs. Each case starts sessions of its own (about
+# 20 s each), in trees of its own, beside this tree's.
+foreach(case interrupted_start two_sessions stale_record root_maker_killed damaged_root)
+    morvalen_test_work(arm64_wine.${case} work)
+    add_test(NAME arm64_wine.${case}
+        COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/freestanding/arm64_wine_faults.py ${case}
+            --script ${session} --host $<TARGET_FILE:query_table_host> --work ${work})
+    set_tests_properties(arm64_wine.${case} PROPERTIES FIXTURES_REQUIRED arm64_wine TIMEOUT 900
+        ENVIRONMENT "MORVALEN_MMDEBSTRAP=${MORVALEN_MMDEBSTRAP}")
+endforeach()
+
 # The session: its root is made on first use (a few minutes), the prefix
 # in it takes a quarter of a minute.
 add_test(NAME arm64_wine.start COMMAND ${session} start ${PROJECT_BINARY_DIR})
