@@ -57,6 +57,20 @@ def machine_handlers():
     return {name for name in out if name not in ("register", "status")}
 
 
+def own_binfmt_possible():
+    """Whether a user namespace here mounts a binfmt_misc of its own, as the
+    runner asks before it takes that path (Linux 6.7 and later, outside a chroot)."""
+    return subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "--", "mount", "-t", "binfmt_misc",
+                           "binfmt_misc", "/proc/sys/fs/binfmt_misc"], capture_output=True).returncode == 0
+
+
+def modes():
+    if own_binfmt_possible():
+        return ("namespace", "machine")
+    print("not run here: the namespace handler, since no user namespace here has a binfmt_misc of its own")
+    return ("machine",)
+
+
 def processes_naming(paths):
     found = {}
     for entry in os.listdir("/proc"):
@@ -204,7 +218,7 @@ def wait_for(condition, seconds, what):
 def interrupted_start(runner):
     """Ctrl-C while start brings the prefix up ends everything it made,
     for both places a handler can be registered."""
-    for mode in ("namespace", "machine"):
+    for mode in modes():
         tree = runner.tree(f"interrupted-{mode}")
         before = machine_handlers()
         start = subprocess.Popen([runner.script, "start", tree], env=runner.env(mode=mode), start_new_session=True,
@@ -235,7 +249,7 @@ def interrupted_start(runner):
 def two_sessions(runner):
     """Two roots' sessions at once, as a checkout's tests and the same run in
     a chroot are: stopping one leaves the other working."""
-    for mode in ("machine", "namespace"):
+    for mode in reversed(modes()):
         first, second = runner.tree(f"first-{mode}"), runner.tree(f"second-{mode}")
         other = runner.state()
         before = machine_handlers()
