@@ -1,9 +1,14 @@
 // morvalen-query: loads the module at run time, as any host does, and prints
 // the last-access time that it reports for each path.
+#include <getopt.h>
+
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +30,9 @@ void print_help()
                 "2147483647, and the time they encode, in UTC. The time is the low\n"
                 "32 bits of the file's access time, so it lies between 1901 and 2038.\n"
                 "One line on standard output for each file read; for each file that\n"
-                "could not be read, one line on standard error that says why. A name\n"
-                "that holds a control character, a quote or ': ' is printed in single\n"
-                "quotes, as a POSIX shell reads it, with each control character and\n"
-                "colon as $'\\ooo', so that the first ': ' of a line ends the name.\n"
+                "could not be read, one line on standard error that says why. Each\n"
+                "name is one shell word, written as 'ls --quoting-style=shell-escape'\n"
+                "writes it in the current locale, and followed by ': '.\n"
                 "\n"
                 "  --module FILE  load this module file (a bare name is the file in the\n"
                 "                 current directory) instead of the default one\n"
@@ -40,35 +44,125 @@ void print_help()
                 "unusable.\n");
 }
 
-// A path as one field of one line: as it stands when nothing in it could end
-// the line or the field, else quoted as ls quotes names by default, so that a
-// shell reads the name back. A quoted name spells its colons out too, so the
-// first ": " of a line always ends the name.
-std::string path_field(const char* path)
+// One character of a name in the current locale, or one byte that is not
+// valid in its encoding.
+struct name_unit {
+    std::string_view bytes;
+    bool printable;
+};
+
+std::vector<name_unit> units_of(std::string_view name)
 {
-    const std::string_view name(path);
-    bool plain = !name.empty() && name.find(": ") == std::string_view::npos;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        plain = plain && byte >= 0x20 && byte != 0x7f && c != '\'';
-    }
-    if (plain) {
-        return std::string(name);
-    }
-    std::string quoted = "'";
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else if (byte < 0x20 || byte == 0x7f || c == ':') {
-            char escape[16];
-            std::snprintf(escape, sizeof escape, "'$'\\%03o''", static_cast<unsigned>(byte));
-            quoted += escape;
+    std::vector<name_unit> units;
+    std::mbstate_t state{};
+    std::size_t at = 0;
+    while (at < name.size()) {
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, name.data() + at, name.size() - at, &state);
+        if (length == 0 || length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+            units.push_back({name.substr(at, 1), false});
+            state = std::mbstate_t{};
+            ++at;
         } else {
-            quoted += c;
+            units.push_back({name.substr(at, length), std::iswprint(static_cast<std::wint_t>(wide)) != 0});
+            at += length;
         }
     }
-    return quoted + "'";
+    return units;
+}
+
+// What a printable ASCII character asks of a name: whether a shell would
+// read it, so that the name needs quotes, and whether double quotes would
+// leave it as it is. '#' and '~' are read only at the start, '{' and '}' only
+// alone, as ls takes them; elsewhere they need no quotes, but ls quotes
+// them with single ones.
+struct shell_meaning {
+    bool needs_quotes;
+    bool doubles_serve;
+};
+
+shell_meaning meaning_of(char c, std::size_t index, std::size_t count)
+{
+    if (std::strchr("!\"$&()*;<=>?[\\^`|", c) != nullptr) {
+        return {true, false};
+    }
+    if (c == '#' || c == '~') {
+        return {index == 0, index == 0};
+    }
+    if (c == '{' || c == '}') {
+        return {count == 1, count == 1};
+    }
+    return {c == ' ' || c == '\'', true};
+}
+
+// A byte that cannot be shown, as $'...' spells it.
+std::string escape_of(unsigned char byte)
+{
+    constexpr std::string_view letters = "\a\b\t\n\v\f\r";
+    const std::size_t letter = letters.find(static_cast<char>(byte));
+    if (byte != 0 && letter != std::string_view::npos) {
+        return std::string{'\\', "abtnvfr"[letter]};
+    }
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned>(byte));
+    return octal;
+}
+
+// A name as one shell word, as `ls --quoting-style=shell-escape` writes it in
+// the current locale: bare when a shell would read nothing in it; in double
+// quotes when it holds a single quote and nothing that double quotes leave
+// special; else in single quotes, each single quote as '\'' and each
+// character that the locale cannot show (a control character, DEL, C1, a
+// byte that is not valid in its encoding) as $'\ooo' or $'\n' and the like.
+// Where a single quote comes before such a character, ls writes an empty ''
+// more, or a tab inside quotes; this writes what a shell reads back.
+std::string shell_word(std::string_view name)
+{
+    const std::vector<name_unit> units = units_of(name);
+    bool quote = units.empty();
+    bool escapes = false;
+    bool single_quote = false;
+    bool doubles_serve = true;
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        const name_unit& unit = units[index];
+        if (!unit.printable) {
+            escapes = true;
+        } else if (unit.bytes.size() == 1) {
+            const shell_meaning meaning = meaning_of(unit.bytes[0], index, units.size());
+            quote = quote || meaning.needs_quotes;
+            doubles_serve = doubles_serve && meaning.doubles_serve;
+            single_quote = single_quote || unit.bytes[0] == '\'';
+        }
+    }
+    if (!quote && !escapes) {
+        return std::string(name);
+    }
+    if (!escapes && single_quote && doubles_serve) {
+        return "\"" + std::string(name) + "\"";
+    }
+    std::string word = "'";
+    bool in_escapes = false;
+    for (const name_unit& unit : units) {
+        if (!unit.printable) {
+            if (!in_escapes) {
+                word += "'$'";
+                in_escapes = true;
+            }
+            for (const char byte : unit.bytes) {
+                word += escape_of(static_cast<unsigned char>(byte));
+            }
+        } else if (unit.bytes == "'") {
+            word += "'\\''";
+            in_escapes = false;
+        } else {
+            if (in_escapes) {
+                word += "''";
+                in_escapes = false;
+            }
+            word += unit.bytes;
+        }
+    }
+    return word + "'";
 }
 
 // Output that cannot be written is a failure, as for any tool of the system.
@@ -118,35 +212,45 @@ std::string utc_text(std::int64_t seconds)
 
 int main(int argc, char** argv)
 {
+    // Names are shown as the user's locale shows them; nothing else of the
+    // locale is taken.
+    std::setlocale(LC_CTYPE, "");
     std::string module_path = morvalen::host::default_module_path();
-    std::vector<char*> paths;
-    bool options_done = false;
-    constexpr std::string_view module_option = "--module=";
-    for (int i = 1; i < argc; ++i) {
-        char* argument = argv[i];
-        if (!options_done && std::strcmp(argument, "--") == 0) {
-            options_done = true;
-        } else if (!options_done && std::strcmp(argument, "--help") == 0) {
+    // getopt_long's messages name the program as the others do.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string program_name = "morvalen-query";
+    arguments[0] = program_name.data();
+    arguments.push_back(nullptr);
+    enum : int { help_option = 1, version_option, module_option };
+    const option options[] = {{"help", no_argument, nullptr, help_option},
+                              {"version", no_argument, nullptr, version_option},
+                              {"module", required_argument, nullptr, module_option},
+                              {nullptr, 0, nullptr, 0}};
+    for (;;) {
+        const int chosen = getopt_long(argc, arguments.data(), "", options, nullptr);
+        if (chosen == -1) {
+            break;
+        }
+        switch (chosen) {
+        case help_option:
             print_help();
             return finish(0);
-        } else if (!options_done && std::strcmp(argument, "--version") == 0) {
+        case version_option:
             std::printf("morvalen-query %s\n", MORVALEN_VERSION);
             return finish(0);
-        } else if (!options_done && std::strcmp(argument, "--module") == 0) {
-            if (i + 1 == argc) {
-                std::fprintf(stderr, "morvalen-query: --module needs a file\n");
+        case module_option:
+            if (*optarg == '\0') {
+                std::fprintf(stderr, "morvalen-query: --module needs a file name, not an empty one\n");
                 return 2;
             }
-            module_path = morvalen::host::module_file(argv[++i]);
-        } else if (!options_done && std::string_view(argument).starts_with(module_option)) {
-            module_path = morvalen::host::module_file(argument + module_option.size());
-        } else if (!options_done && argument[0] == '-' && argument[1] != '\0') {
-            std::fprintf(stderr, "morvalen-query: unknown option %s (try --help)\n", argument);
+            module_path = morvalen::host::module_file(optarg);
+            break;
+        default:
+            std::fprintf(stderr, "Try 'morvalen-query --help' for more information.\n");
             return 2;
-        } else {
-            paths.push_back(argument);
         }
     }
+    const std::vector<char*> paths(arguments.begin() + optind, arguments.end() - 1);
     if (paths.empty()) {
         std::fprintf(stderr, "%sTry 'morvalen-query --help' for more information.\n", usage_line);
         return 2;
@@ -176,12 +280,12 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
             std::fprintf(stderr, "morvalen-query: cannot read the status of %s: %s (status %d)\n",
-                         path_field(path).c_str(), reason.c_str(), static_cast<int>(status));
+                         shell_word(path).c_str(), reason.c_str(), static_cast<int>(status));
             exit_status = 1;
             continue;
         }
         const std::int64_t seconds = record.quotient * divisor + record.remainder;
-        std::printf("%s: status 0, quotient %d, remainder %d, accessed %s\n", path_field(path).c_str(),
+        std::printf("%s: status 0, quotient %d, remainder %d, accessed %s\n", shell_word(path).c_str(),
                     static_cast<int>(record.quotient), static_cast<int>(record.remainder), utc_text(seconds).c_str());
     }
     return finish(exit_status);

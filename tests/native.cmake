@@ -12,11 +12,11 @@ if(TARGET morvalen_bench)
     add_test(NAME bench.no_heap_allocation
         COMMAND morvalen_bench --benchmark_filter=side_by_side --benchmark_min_time=0.01)
 endif()
-# The demo host with names that only this side's file systems hold, and a
-# module named as a file in the current directory (as under Wine).
+# The demo host's names against ls's own for the same files, with names
+# that only this side's file systems hold, and its options; and a module
+# named as a file in the current directory (as under Wine).
 morvalen_test_work(demo.names work)
-add_test(NAME demo.names COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query> -DWORK=${work}
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/names.cmake)
+morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
 morvalen_test_work(demo.bare_module_name work)
 add_test(NAME demo.bare_module_name COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query>
     -DMODULE=$<TARGET_FILE:morvalen> -DNAME=libmorvalen.so.1 -DWORK=${work} -DFILE=${demo_file}
