@@ -226,8 +226,16 @@ int main(int argc, char** argv)
                               {"version", no_argument, nullptr, version_option},
                               {"module", required_argument, nullptr, module_option},
                               {nullptr, 0, nullptr, 0}};
+#ifdef _WIN32
+    // MinGW's getopt_long names the program by its module path, in words of
+    // its own: the messages are the C library's of the other side.
+    opterr = 0;
+    constexpr const char* short_options = ":";
+#else
+    constexpr const char* short_options = "";
+#endif
     for (;;) {
-        const int chosen = getopt_long(argc, arguments.data(), "", options, nullptr);
+        const int chosen = getopt_long(argc, arguments.data(), short_options, options, nullptr);
         if (chosen == -1) {
             break;
         }
@@ -246,6 +254,11 @@ int main(int argc, char** argv)
             module_path = morvalen::host::module_file(optarg);
             break;
         default:
+            if (opterr == 0) {
+                std::fprintf(stderr, chosen == ':' ? "morvalen-query: option '%s' requires an argument\n"
+                                                   : "morvalen-query: unrecognized option '%s'\n",
+                             arguments[static_cast<std::size_t>(optind) - 1]);
+            }
             std::fprintf(stderr, "Try 'morvalen-query --help' for more information.\n");
             return 2;
         }
