@@ -193,7 +193,7 @@ make_root() {
         --include=qemu-user-static \
         --customize-hook='set -- "$1" "$MORVALEN_ARM64_ENTRY"; line=$('"$handler_line"') && b='$binfmt' &&
             { [ -e $b/register ] || mount -t binfmt_misc binfmt_misc $b; } && printf "%s\n" "$line" >$b/register' \
-        --customize-hook='chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive
+        --customize-hook='chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive \
             apt-get install -y -q --no-install-recommends wine64:arm64' \
         --customize-hook='b='$binfmt'/$MORVALEN_ARM64_ENTRY; [ ! -e $b ] || echo -1 >$b' \
         bookworm "$partial" </dev/null >"$state/mmdebstrap.log" 2>&1 &
