@@ -33,9 +33,10 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalen.pc.in ${PROJECT_BI
 install(FILES ${PROJECT_BINARY_DIR}/morvalen.pc
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
-install(TARGETS morvalen-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-
-# The manual page is kept by hand beside the program, so that no build, a
-# cross-build included, has to run the program to make it; a test holds it
-# to what --help offers.
-install(FILES ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+if(TARGET morvalen-query)
+    install(TARGETS morvalen-query RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+    # The manual page is kept by hand beside the program, so that no build, a
+    # cross-build included, has to run the program to make it; a test holds it
+    # to what --help offers.
+    install(FILES ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endif()

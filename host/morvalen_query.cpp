@@ -255,8 +255,9 @@ int main(int argc, char** argv)
             break;
         default:
             if (opterr == 0) {
-                std::fprintf(stderr, chosen == ':' ? "morvalen-query: option '%s' requires an argument\n"
-                                                   : "morvalen-query: unrecognized option '%s'\n",
+                std::fprintf(stderr,
+                             chosen == ':' ? "morvalen-query: option '%s' requires an argument\n"
+                                           : "morvalen-query: unrecognized option '%s'\n",
                              arguments[static_cast<std::size_t>(optind) - 1]);
             }
             std::fprintf(stderr, "Try 'morvalen-query --help' for more information.\n");

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the native demo needs (as root), builds the module and its
 # demo host, then asks for each PATH's last-access time (this README by
-# default).
+# default). PATHs are taken from where the script is run.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+project=$(cd "$(dirname "$0")/.." && pwd)
 
-bash scripts/setup.sh demo
-cmake --workflow --preset demo >/dev/null
+bash "$project/scripts/setup.sh" demo
+(cd "$project" && cmake --workflow --preset demo) >/dev/null
 if [ $# -eq 0 ]; then
+    cd "$project"
     set -- README.md
 fi
-exec build/demo/bin/morvalen-query "$@"
+exec "$project/build/demo/bin/morvalen-query" "$@"

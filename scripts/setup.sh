@@ -5,7 +5,7 @@
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
-demo=(cmake ninja-build g++)
+demo=(cmake ninja-build make g++)
 native=("${demo[@]}" g++-multilib clang libclang-rt-14-dev llvm libgtest-dev googletest libbenchmark-dev pkg-config
         valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)

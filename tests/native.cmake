@@ -15,8 +15,15 @@ endif()
 # The demo host's names against ls's own for the same files, with names
 # that only this side's file systems hold, and its options; and a module
 # named as a file in the current directory (as under Wine).
-morvalen_test_work(demo.names work)
-morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
+if(MORVALEN_PYTHON)
+    morvalen_test_work(demo.names work)
+    morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
+endif()
+if(MORVALEN_DEVELOPER_MODE)
+    morvalen_test_work(demo.script_from_elsewhere work)
+    add_test(NAME demo.script_from_elsewhere COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/script_from_elsewhere.cmake)
+endif()
 morvalen_test_work(demo.bare_module_name work)
 add_test(NAME demo.bare_module_name COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query>
     -DMODULE=$<TARGET_FILE:morvalen> -DNAME=libmorvalen.so.1 -DWORK=${work} -DFILE=${demo_file}
