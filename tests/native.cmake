@@ -12,18 +12,8 @@ if(TARGET morvalen_bench)
     add_test(NAME bench.no_heap_allocation
         COMMAND morvalen_bench --benchmark_filter=side_by_side --benchmark_min_time=0.01)
 endif()
-# The demo host's names against ls's own for the same files, with names
-# that only this side's file systems hold, and its options; and a module
-# named as a file in the current directory (as under Wine).
-if(MORVALEN_PYTHON)
-    morvalen_test_work(demo.names work)
-    morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
-endif()
-if(MORVALEN_DEVELOPER_MODE)
-    morvalen_test_work(demo.script_from_elsewhere work)
-    add_test(NAME demo.script_from_elsewhere COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
-        -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/script_from_elsewhere.cmake)
-endif()
+# The demo host with a module named as a file in the current directory (as
+# under Wine).
 morvalen_test_work(demo.bare_module_name work)
 add_test(NAME demo.bare_module_name COMMAND ${CMAKE_COMMAND} -DHOST=$<TARGET_FILE:morvalen-query>
     -DMODULE=$<TARGET_FILE:morvalen> -DNAME=libmorvalen.so.1 -DWORK=${work} -DFILE=${demo_file}
@@ -35,6 +25,14 @@ if(NOT MORVALEN_DEVELOPER_MODE OR NOT MORVALEN_SANITIZE STREQUAL "" OR CMAKE_CRO
 endif()
 
 morvalen_find_python()
+# The demo host's names against ls's own for the same files, with names
+# that only this side's file systems hold, and its options.
+morvalen_test_work(demo.names work)
+morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
+# scripts/demo.sh from another folder, with a path relative to it.
+morvalen_test_work(demo.script_from_elsewhere work)
+add_test(NAME demo.script_from_elsewhere COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/script_from_elsewhere.cmake)
 morvalen_find_tool(MORVALEN_VALGRIND valgrind NAMES valgrind)
 morvalen_find_tool(MORVALEN_READELF binutils NAMES readelf)
 morvalen_find_tool(MORVALEN_CLANGXX clang NAMES clang++ clang++-14)
