@@ -107,6 +107,8 @@ choose_handler() {
                     "outside a chroot); MORVALEN_ARM64_WINE_HANDLER=auto registers with the machine's"
             else
                 handler=machine
+                echo "arm64-wine: no user namespace here has a binfmt_misc of its own (Linux 6.7 and later give" \
+                    "one, outside a chroot): the aarch64 handler goes in the machine's, under this session's name" >&2
             fi
             ;;
         machine) ;;

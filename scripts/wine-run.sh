@@ -24,7 +24,9 @@ fi
 export WINEARCH="$1"
 wine="$2"
 wineserver="$3"
-export WINEPREFIX="$4"
+# Wine takes only an absolute prefix; a reader names it from where they stand.
+WINEPREFIX=$(realpath -m -- "$4")
+export WINEPREFIX
 shift 4
 export WINEDEBUG="${MORVALEN_WINEDEBUG:--all}"
 # No offer to install Mono or Gecko: the hosts are plain console programs.
@@ -46,7 +48,10 @@ fi
 case "$1" in
 --stop)
     [ -d "$WINEPREFIX" ] || exit 0
-    "$wineserver" -k 2>/dev/null || true
+    # 1: no server was running; anything else is the server's own failure.
+    status=0
+    "$wineserver" -k 2>/dev/null || status=$?
+    [ "$status" -le 1 ] || exit "$status"
     "$wineserver" -w
     exit 0
     ;;
