@@ -2,8 +2,8 @@
 """Runs the README's examples as a reader does, so that they cannot drift
 from the code: each ```cpp NAME block is saved as NAME, and each ```sh run
 block is run as written, from a folder laid out as the project's root after
-the plain build (include/, examples/, README.md, and the module in
-build/bin/). Nothing is added to the README's commands: no flag, no
+the plain build (include/, examples/, README.md, the module in build/bin/,
+and the root's other entries). Nothing is added to the README's commands: no flag, no
 environment. Each run must succeed and print a quotient. A ```cpp c++98 NAME
 block, a Windows host, is compiled as the 2005 compiler sees C++. The ```cpp
 header block must be the header's own lines.
@@ -55,6 +55,16 @@ def main():
         (root / "build").mkdir()
         (root / "build" / "bin").symlink_to(module_dir)
         (root / "README.md").write_bytes(readme.read_bytes())
+        # The rest of a clone's root, so that a command that writes where an
+        # entry of the project's stands fails here as it does there: a folder
+        # as a folder (the linker replaces a link with its output), a file as
+        # a link to it.
+        for entry in readme.parent.iterdir():
+            if not (root / entry.name).exists() and not entry.name.startswith("."):
+                if entry.is_dir():
+                    (root / entry.name).mkdir()
+                else:
+                    (root / entry.name).symlink_to(entry)
         for number, (language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):
                 missing = [line for line in code.splitlines() if line.strip() and line.strip() not in header_lines]
