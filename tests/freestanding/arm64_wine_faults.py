@@ -50,8 +50,11 @@ def handler_alive(name):
 
 def machine_handlers():
     """The machine's binfmt_misc entries, read in a mount namespace of our own."""
+    # As the runner does: inside a chroot whose root is no mount point (the
+    # runner refuses where a mount is shared), propagation stays as it is.
+    root_mounted = subprocess.run(["mountpoint", "-q", "/"]).returncode == 0
     out = subprocess.run(
-        ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+        ["unshare", "--mount", "--propagation", "private" if root_mounted else "unchanged", "sh", "-c",
          "b=/proc/sys/fs/binfmt_misc; [ -e $b/register ] || mount -t binfmt_misc binfmt_misc $b; ls $b"],
         check=True, capture_output=True, text=True).stdout.split()
     return {name for name in out if name not in ("register", "status")}
