@@ -102,5 +102,7 @@ morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
 morvalen_python_test(example.readme readme_examples.py
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${MORVALEN_CLANGXX})
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${MORVALEN_CLANGXX}
+    ${prefix})
+set_tests_properties(example.readme PROPERTIES FIXTURES_REQUIRED installed)
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

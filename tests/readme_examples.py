@@ -6,9 +6,11 @@ the plain build (include/, examples/, README.md, the module in build/bin/,
 and the root's other entries). Nothing is added to the README's commands: no flag, no
 environment. Each run must succeed and print a quotient. A ```cpp c++98 NAME
 block, a Windows host, is compiled as the 2005 compiler sees C++. The ```cpp
-header block must be the header's own lines.
+header block must be the header's own lines. A ```cmake NAME block is saved
+as NAME too, and a ```sh prefix block runs as a ```sh run block does, with
+the reader's PREFIX replaced by PREFIX_DIR, where a plain build installed.
 
-    readme_examples.py README.md INCLUDE_DIR MODULE_DIR CLANGXX
+    readme_examples.py README.md INCLUDE_DIR MODULE_DIR CLANGXX PREFIX_DIR
 """
 import os
 import re
@@ -37,10 +39,11 @@ def compile_as_2005_host(root, name, code, clangxx):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
     readme, include, module_dir = (Path(argument).resolve() for argument in sys.argv[1:4])
     clangxx = sys.argv[4]
+    prefix = Path(sys.argv[5]).resolve()
     blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
     header_lines = {line.strip() for line in (include / "morvalen.h").read_text().splitlines()}
     # The reader's environment, without what only a test would set.
@@ -71,13 +74,16 @@ def main():
                 ok, detail = not missing, f"lines not in the header: {missing}"
             elif language == "cpp" and info.startswith("c++98 "):
                 ok, detail = compile_as_2005_host(root, info.split()[1], code, clangxx)
-            elif language == "cpp" and info:
+            elif language in ("cpp", "cmake") and info:
+                (root / info).parent.mkdir(parents=True, exist_ok=True)
                 (root / info).write_text(code)
                 sources.append(info)
                 continue
-            elif (language, info) == ("sh", "run"):
+            elif (language, info) in (("sh", "run"), ("sh", "prefix")):
                 runs += 1
-                ran = subprocess.run(["bash", "-e", "-c", code], cwd=root, env=environment, capture_output=True,
+                # PREFIX is the reader's own: here, the prefix a plain install made.
+                command = re.sub(r"\bPREFIX\b", str(prefix), code) if info == "prefix" else code
+                ran = subprocess.run(["bash", "-e", "-c", command], cwd=root, env=environment, capture_output=True,
                                      text=True)
                 ok = ran.returncode == 0 and "quotient" in ran.stdout
                 detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
@@ -85,9 +91,9 @@ def main():
                 continue
             print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))
             failed += 0 if ok else 1
-        commands = "\n".join(code for language, info, code in blocks if (language, info) == ("sh", "run"))
+        commands = "\n".join(code for language, info, code in blocks if language == "sh" and info in ("run", "prefix"))
         for source in sources:
-            if source not in commands:
+            if source not in commands and Path(source).parent.as_posix() not in commands:
                 print(f"FAIL: no command of the README builds {source}")
                 failed += 1
     if not sources or runs == 0:
