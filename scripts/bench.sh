@@ -4,8 +4,17 @@
 # empty library, and the query/direct ratio under Wine for each Windows
 # build: against the stand-in runtime's _stat64i32 for the reference builds,
 # against GetFileAttributesExA for the runtime-free ones.
+#   bench.sh            the figures (a few minutes)
+#   bench.sh --short    one short repetition of the native benchmarks, then
+#                       the Wine ones: that it all runs, no figure to trust
 set -euo pipefail
 cd "$(dirname "$0")/.."
+native_run=(--benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
+case "${1:-}" in
+    "") ;;
+    --short) native_run=(--benchmark_repetitions=1 --benchmark_min_time=0.01) ;;
+    *) echo "usage: bench.sh [--short]" >&2; exit 2 ;;
+esac
 
 bash scripts/setup.sh
 # The Windows hosts trees: those whose configuration found a Wine runner
@@ -17,8 +26,8 @@ for preset in native "${windows[@]}"; do
 done
 
 json=build/native/bench.json
-build/native/bin/morvalen_bench --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
-    --benchmark_min_time=0.2 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>build/native/bench.log
+build/native/bin/morvalen_bench "${native_run[@]}" --benchmark_out="$json" --benchmark_out_format=json \
+    >/dev/null 2>build/native/bench.log
 python3 scripts/bench_ratios.py "$json"
 
 for preset in "${windows[@]}"; do

@@ -5,7 +5,8 @@
 # bounded fuzz run, the Windows suites under 32-bit and 64-bit Wine (the
 # reference build against two runtimes, the runtime-free build against none),
 # the ARM64 module's tests under arm64 Wine, which qemu emulates (as root:
-# scripts/arm64-wine.sh), then the packages.
+# scripts/arm64-wine.sh), a short run of the benchmark script, then the
+# packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,10 @@ for preset in "${presets[@]}"; do
     echo "== $preset"
     cmake --workflow --preset "$preset"
 done
+
+# The benchmark script runs to its end; its figures are not read here.
+echo "== benchmarks, short"
+bash scripts/bench.sh --short
 
 echo "== packages"
 bash scripts/package.sh
