@@ -101,8 +101,7 @@ morvalen_python_test(package.manual_page packaging/manual_page.py
 morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
-morvalen_python_test(example.readme readme_examples.py
-    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/include $<TARGET_FILE_DIR:morvalen> ${MORVALEN_CLANGXX}
-    ${prefix})
-set_tests_properties(example.readme PROPERTIES FIXTURES_REQUIRED installed)
+# The README's plain build, then its examples, in a copy of the checkout.
+morvalen_python_test(example.readme readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})
+set_tests_properties(example.readme PROPERTIES TIMEOUT 600)
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

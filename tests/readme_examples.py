@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """Runs the README's examples as a reader does, so that they cannot drift
-from the code: each ```cpp NAME block is saved as NAME, and each ```sh run
-block is run as written, from a folder laid out as the project's root after
-the plain build (include/, examples/, README.md, the module in build/bin/,
-and the root's other entries). Nothing is added to the README's commands: no flag, no
-environment. Each run must succeed and print a quotient. A ```cpp c++98 NAME
+from the code, in a copy of the checkout's files (what a clone holds), from
+its root, in the README's order: each ```cpp NAME and ```cmake NAME block is
+saved as NAME, and each ```sh run and ```sh prefix block is run as written,
+the first of them the plain build and install. Nothing is added to the
+README's commands: no flag, no environment; in a ```sh prefix block the
+reader's own PREFIX is a folder of the test's. Each run must succeed, and
+each that queries README.md must print a quotient. A ```cpp c++98 NAME
 block, a Windows host, is compiled as the 2005 compiler sees C++. The ```cpp
-header block must be the header's own lines. A ```cmake NAME block is saved
-as NAME too, and a ```sh prefix block runs as a ```sh run block does, with
-the reader's PREFIX replaced by PREFIX_DIR, where a plain build installed.
+header block must be the header's own lines.
 
-    readme_examples.py README.md INCLUDE_DIR MODULE_DIR CLANGXX PREFIX_DIR
+    readme_examples.py README.md CLANGXX
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -38,36 +39,32 @@ def compile_as_2005_host(root, name, code, clangxx):
     return built.returncode == 0, built.stderr
 
 
+def copy_of_checkout(source, root):
+    """The files a clone of SOURCE holds, as git lists them, with their modes."""
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], capture_output=True, check=True).stdout
+    for name in filter(None, listed.decode().split("\0")):
+        target = root / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(source / name, target, follow_symlinks=False)
+
+
 def main():
-    if len(sys.argv) != 6:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
-    readme, include, module_dir = (Path(argument).resolve() for argument in sys.argv[1:4])
-    clangxx = sys.argv[4]
-    prefix = Path(sys.argv[5]).resolve()
+    readme = Path(sys.argv[1]).resolve()
+    clangxx = sys.argv[2]
     blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
-    header_lines = {line.strip() for line in (include / "morvalen.h").read_text().splitlines()}
+    header_lines = {line.strip() for line in (readme.parent / "include" / "morvalen.h").read_text().splitlines()}
     # The reader's environment, without what only a test would set.
-    environment = {name: value for name, value in os.environ.items() if name != "LD_LIBRARY_PATH"}
+    environment = {name: value for name, value in os.environ.items()
+                   if name not in ("LD_LIBRARY_PATH", "CMAKE_GENERATOR", "CMAKE_PREFIX_PATH")}
     failed = 0
     sources = []
     runs = 0
     with tempfile.TemporaryDirectory(prefix="morvalen-readme-") as work:
-        root = Path(work)
-        (root / "include").symlink_to(include)
-        (root / "examples").symlink_to(readme.parent / "examples")
-        (root / "build").mkdir()
-        (root / "build" / "bin").symlink_to(module_dir)
-        (root / "README.md").write_bytes(readme.read_bytes())
-        # The rest of a clone's root, so that a command that writes where an
-        # entry of the project's stands fails here as it does there: a folder
-        # as a folder (the linker replaces a link with its output), a file as
-        # a link to it.
-        for entry in readme.parent.iterdir():
-            if not (root / entry.name).exists() and not entry.name.startswith("."):
-                if entry.is_dir():
-                    (root / entry.name).mkdir()
-                else:
-                    (root / entry.name).symlink_to(entry)
+        root = Path(work) / "clone"
+        prefix = Path(work) / "prefix"
+        copy_of_checkout(readme.parent, root)
         for number, (language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):
                 missing = [line for line in code.splitlines() if line.strip() and line.strip() not in header_lines]
@@ -81,11 +78,10 @@ def main():
                 continue
             elif (language, info) in (("sh", "run"), ("sh", "prefix")):
                 runs += 1
-                # PREFIX is the reader's own: here, the prefix a plain install made.
                 command = re.sub(r"\bPREFIX\b", str(prefix), code) if info == "prefix" else code
                 ran = subprocess.run(["bash", "-e", "-c", command], cwd=root, env=environment, capture_output=True,
                                      text=True)
-                ok = ran.returncode == 0 and "quotient" in ran.stdout
+                ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
                 detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
             else:
                 continue
