@@ -51,7 +51,10 @@ case "$1" in
     # 1: no server was running; anything else is the server's own failure.
     status=0
     "$wineserver" -k 2>/dev/null || status=$?
-    [ "$status" -le 1 ] || exit "$status"
+    if [ "$status" -gt 1 ]; then
+        echo "wine-run: could not stop the server of $WINEPREFIX (wineserver -k: exit $status)" >&2
+        exit "$status"
+    fi
     "$wineserver" -w
     exit 0
     ;;

@@ -132,4 +132,17 @@ add_test(NAME wine.prefix
     COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} --start $<TARGET_FILE:morvalen-query> --version)
 set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.stop COMMAND ${MORVALEN_WINE_RUN} ${MORVALEN_WINEPREFIX} --stop)
+# --stop fails when a prefix's server cannot be stopped: a server program
+# whose -k fails (3) and whose -w finds nothing to wait for, in a prefix of
+# the test's own.
+list(GET MORVALEN_WINE_RUN 0 wine_run_script)
+list(GET MORVALEN_WINE_RUN 1 wine_arch)
+list(GET MORVALEN_WINE_RUN 2 wine_loader)
+morvalen_test_work(support.wine_run_stop_fails work)
+file(MAKE_DIRECTORY ${work}/prefix)
+file(WRITE ${work}/wineserver "#!/bin/sh\n[ \"$1\" = -w ] && exit 0\necho 'wineserver: cannot stop the server' >&2\nexit 3\n")
+file(CHMOD ${work}/wineserver PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+add_test(NAME support.wine_run_stop_fails
+    COMMAND ${CMAKE_COMMAND} -DEXIT=3 -DSTDOUT=^$ "-DSTDERR=^wine-run: could not stop the server of " -P ${CMAKE_CURRENT_SOURCE_DIR}/support/expect_run.cmake
+        -- ${wine_run_script} ${wine_arch} ${wine_loader} ${work}/wineserver ${work}/prefix --stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
