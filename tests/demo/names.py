@@ -24,6 +24,10 @@ NAMES = [
     b"a\t'b", b"\xe2\x82", "日本".encode(), b"%+,-.:_",
 ]
 
+# Where ls's word differs on purpose: a single quote before a character it
+# escapes. Each of these, as every name above, must read back as itself.
+READ_BACK_ONLY = [b"x'\n", b"\t'\t", b"it's\x1b"]
+
 LINE = re.compile(rb"^(.*): status 0, quotient -?[0-9]+, remainder -?[0-9]+, accessed [-0-9: ]+ UTC$")
 
 
@@ -36,14 +40,27 @@ def check_names(host, work, locale):
             pass
         wanted = subprocess.run(["ls", "--quoting-style=shell-escape", "-d", "--", name], env=env,
                                 capture_output=True, check=True).stdout.rstrip(b"\n")
-        run = subprocess.run([host, "--", name], env=env, capture_output=True)
-        lines = run.stdout.split(b"\n")
-        match = LINE.match(lines[0]) if len(lines) == 2 and lines[1] == b"" else None
-        got = match.group(1) if match else run.stdout
-        if run.returncode != 0 or run.stderr or got != wanted:
-            failures.append(f"{locale} {name!r}: ls {wanted!r}, host {got!r} (exit {run.returncode}, {run.stderr!r})")
+        got = word_for(host, name, env)
+        if got != wanted:
+            failures.append(f"{locale} {name!r}: ls {wanted!r}, host {got!r}")
+        os.unlink(name)
+    for name in NAMES + READ_BACK_ONLY:
+        with open(name, "xb"):
+            pass
+        got = word_for(host, name, env)
+        back = subprocess.run(["bash", "-c", b"printf %s " + got], env=env, capture_output=True).stdout
+        if back != name:
+            failures.append(f"{locale} {name!r}: the host's word {got!r} reads back as {back!r}")
         os.unlink(name)
     return failures
+
+
+def word_for(host, name, env):
+    """The host's word for NAME, or what it printed when that is no one line."""
+    run = subprocess.run([host, "--", name], env=env, capture_output=True)
+    lines = run.stdout.split(b"\n")
+    match = LINE.match(lines[0]) if len(lines) == 2 and lines[1] == b"" and run.returncode == 0 else None
+    return match.group(1) if match and not run.stderr else run.stdout + run.stderr
 
 
 # arguments | exit status | what standard output must hold | standard error, exactly
@@ -88,7 +105,8 @@ def main():
     shutil.rmtree(work)
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(NAMES)} names in two locales, {len(OPTIONS)} option cases: {len(failures)} failed")
+    print(f"{len(NAMES)} names against ls and {len(NAMES) + len(READ_BACK_ONLY)} read back, in two locales;"
+          f" {len(OPTIONS)} option cases: {len(failures)} failed")
     return 1 if failures else 0
 
 
