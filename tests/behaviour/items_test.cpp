@@ -118,6 +118,10 @@ TEST_F(ItemsTest, ConstructorAndAssignmentTouchNoBytes)
     const auto assign = module_->find_as<host::assignment_fn>(host::symbols.assignment);
     ASSERT_NE(construct, nullptr);
     ASSERT_NE(assign, nullptr);
+    // Nor the data item: a class that counted its objects there would.
+    std::int32_t* item = data_item();
+    ASSERT_NE(item, nullptr);
+    const std::int32_t item_before = *item;
 
     // The objects sit inside patterned buffers; nothing may change a byte.
     unsigned char left[16];
@@ -136,6 +140,7 @@ TEST_F(ItemsTest, ConstructorAndAssignmentTouchNoBytes)
         EXPECT_EQ(left[i], 0xA5) << "byte " << i;
         EXPECT_EQ(right[i], 0x3C) << "byte " << i;
     }
+    EXPECT_EQ(*item, item_before) << "the constructor or the assignment wrote nmorvalen";
 }
 
 TEST_F(ItemsTest, ThreadsStartingAndStoppingChangeNothing)

@@ -57,6 +57,7 @@ int main()
     Cmorvalen left;
     const Cmorvalen right;
     expect(&(left = right) == &left, "assignment returns the left-hand object");
+    expect(nmorvalen == 41, "construction and assignment leave the data item alone");
 
     std::printf("downstream host: %s\n", failures == 0 ? "all passed" : "failed");
     return failures == 0 ? 0 : 1;

@@ -89,6 +89,7 @@ extern "C" void platform_abi_host()
     expect(&(a = b) == &a, "assignment returns the left-hand object");
     const Cmorvalen& same = a;
     expect(&(a = same) == &a, "self-assignment returns the object");
+    expect(nmorvalen == 41, "construction and assignment leave the data item alone");
 
     say("platform-ABI host: ");
     say_count(passed);
