@@ -42,19 +42,25 @@ foreach(flavour IN LISTS MORVALEN_WINDOWS_FLAVOURS)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalenWindowsConfig.cmake.in
     ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake @ONLY)
-# Found only by a project for the same architecture: the version file
-# compares the size of a pointer, which x64 and ARM64 share, so the ARM64
-# one also compares the processor.
+# Found only by a project that can link it: one for Windows, in the
+# platform compiler's ABI (MinGW's names differ), for this processor. The
+# processor is the compiler's architecture, as CMake names it for the
+# platform compiler and for clang in its ABI: CMAKE_SYSTEM_PROCESSOR gives
+# the building machine's in a native Windows build, and the size of a
+# pointer, which the basic version file compares, is the same on x64 and
+# ARM64.
+set(architecture_ids x86:X86 x64:x64 arm64:ARM64)
+list(FILTER architecture_ids INCLUDE REGEX "^${MORVALEN_WINDOWS_ARCH}:")
+string(REGEX REPLACE "^[^:]*:" "" architecture_id "${architecture_ids}")
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
-if(MORVALEN_WINDOWS_ARCH STREQUAL "arm64")
-    file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "
-if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL \"ARM64\")
-    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (ARM64)\")
+file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "
+if(NOT CMAKE_SYSTEM_NAME STREQUAL \"Windows\" OR NOT (MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL \"MSVC\")
+        OR NOT CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL \"${architecture_id}\")
+    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (Windows ${architecture_id}, the platform compiler's C++ ABI)\")
     set(PACKAGE_VERSION_UNSUITABLE TRUE)
 endif()
 ")
-endif()
 install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     DESTINATION ${config_dir})
 

@@ -104,8 +104,16 @@ morvalen_wine_script_test(demo.times_only_the_file_system_sets.runtime_free win3
 morvalen_platform_abi_host_test(reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime>)
 morvalen_platform_abi_host_test(runtime-free)
 
-# The zip holds both flavours; the stand-in plays the system's runtime.
-morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt)
+# The zip holds both flavours; the stand-in plays the system's runtime. The
+# other processors' projects, this tree's own MinGW one and a Linux one do
+# not take it.
+file(GLOB refused ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-windows-msvc-clang.cmake)
+get_filename_component(own_toolchain "${MORVALEN_MODULE_TOOLCHAIN}" ABSOLUTE)
+list(REMOVE_ITEM refused "${own_toolchain}")
+list(APPEND refused "${CMAKE_TOOLCHAIN_FILE}" native)
+string(REPLACE ";" "|" refused "${refused}")
+morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
+    "-DREFUSED=${refused}")
 
 # The hosts' Windows sources, which the native tree does not compile, with
 # the flags their targets here were built with. clang cannot find MinGW's

@@ -5,10 +5,10 @@
 # SDK with find_package, link morvalen::runtime_free, copy the DLL beside
 # itself from the target's location and run with nothing else deployed.
 # Where the architecture has the runtime-free build alone (ARM64: RUNTIME
-# not given), the zip holds that flavour and no demo host, and a project for
-# x64, whose pointers are as wide, must not find it.
+# not given), the zip holds that flavour and no demo host. A project of
+# another processor, for Linux or in MinGW's ABI (REFUSED) must not find it.
 #   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DTOOLS=... [-DX64_TOOLCHAIN=...] -P zip_host.cmake
+#       -DTOOLCHAIN=... -DTOOLS=... [-DREFUSED=toolchain|...] -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
@@ -68,16 +68,25 @@ if(RUNTIME)
     endforeach()
 endif()
 
-if(X64_TOOLCHAIN)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/x64-consumer" -C "${TOOLS}"
-            "-DCMAKE_TOOLCHAIN_FILE=${X64_TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
-            -DMORVALEN_PACKAGE_TARGET=runtime_free
-        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    if(result EQUAL 0 OR NOT errors MATCHES "\\(ARM64\\)")
-        message(FATAL_ERROR "a project for x64 took the ARM64 SDK (exit ${result}): ${errors}")
+# A project that cannot link this SDK does not take it, and CMake says why:
+# each of REFUSED (separated by "|") is a toolchain file, or "native" for
+# this machine's own compiler.
+string(REPLACE "|" ";" REFUSED "${REFUSED}")
+foreach(refused IN LISTS REFUSED)
+    get_filename_component(name "${refused}" NAME_WE)
+    set(toolchain "")
+    if(NOT refused STREQUAL "native")
+        set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${refused}")
     endif()
-    message(STATUS "a project for x64 does not take it: ${errors}")
-endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/refused-${name}" -C "${TOOLS}" ${toolchain}
+            "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^,]*, the platform compiler's C\\+\\+ ABI\\)")
+        message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason (exit ${result}): ${errors}")
+    endif()
+    string(REGEX MATCH "version: [^\n]*" reason "${errors}")
+    message(STATUS "a project with ${name} does not take it: ${reason}")
+endforeach()
 
 # A consumer of the unpacked SDK.
 morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free)
