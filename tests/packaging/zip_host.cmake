@@ -15,16 +15,22 @@
 # zip itself holds no runtime.
 include(${CMAKE_CURRENT_LIST_DIR}/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
-set(unpacked "${WORK}/unpacked")
-file(MAKE_DIRECTORY "${unpacked}")
+set(unpacked_into "${WORK}/unpacked")
+file(MAKE_DIRECTORY "${unpacked_into}")
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(zip "${WORK}/${NAME}.zip")
 if(NOT EXISTS "${zip}")
     message(FATAL_ERROR "cpack made no ${NAME}.zip")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "${unpacked}"
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "${unpacked_into}"
     COMMAND_ERROR_IS_FATAL ANY)
+# The zip unpacks into one folder of its own name, as an SDK's does.
+file(GLOB top RELATIVE "${unpacked_into}" "${unpacked_into}/*")
+if(NOT top STREQUAL NAME)
+    message(FATAL_ERROR "${NAME}.zip unpacks into '${top}', not into one folder ${NAME}")
+endif()
+set(unpacked "${unpacked_into}/${NAME}")
 file(GLOB_RECURSE packed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT packed)
 set(expected LICENSE.txt README.txt include/morvalen.h lib/cmake/morvalen/morvalenConfig.cmake
@@ -48,6 +54,14 @@ if(NOT packed STREQUAL expected)
     message(FATAL_ERROR "the zip holds ${packed}, expected ${expected}")
 endif()
 
+# Both texts have the line ends of the system they are for.
+foreach(text README.txt LICENSE.txt)
+    file(READ "${unpacked}/${text}" content HEX)
+    string(REGEX REPLACE "0d0a" "" bare "${content}")
+    if(bare MATCHES "^(..)*0a" OR NOT content MATCHES "0d0a$")
+        message(FATAL_ERROR "${text} has a line that does not end in CRLF")
+    endif()
+endforeach()
 file(READ "${unpacked}/README.txt" readme)
 foreach(needed IN LISTS readme_says)
     string(FIND "${readme}" "${needed}" at)
