@@ -41,7 +41,8 @@ if(RUNTIME)
         runtime-free/bin/morvalen-query.exe)
     # The text says which DLL to ship and how other compilers reach the items.
     set(readme_says "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
-        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI")
+        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI"
+        "a bare drive" "\\\\?\\\" before a path" "before 1970" "leave 0 and 0" ".pdb files")
 else()
     # The text says why there is one DLL, and what it was tested on.
     set(readme_says "runtime-free\\bin\\morvalen.dll" "never built for this architecture" "Windows 8"
