@@ -15,6 +15,19 @@ if(MORVALEN_TARGET STREQUAL "windows-module")
     install(FILES $<TARGET_LINKER_FILE:morvalen> DESTINATION ${MORVALEN_WINDOWS_FLAVOUR}/lib)
     set(readme_template README-runtime-free.txt.in)
 else()
+    # MinGW links the same DLLs through an import library of the names g++
+    # gives the items, each an alias of a decorated export. Made in its own
+    # folder under a name of its own, so that its bytes do not depend on
+    # where the tree is.
+    morvalen_find_tool(MORVALEN_MINGW_DLLTOOL ${MORVALEN_MINGW_PACKAGE} NAMES ${MORVALEN_MINGW_TRIPLE}-dlltool)
+    set(gnu_def ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_ARCH}/morvalen-gnu.def)
+    set(gnu_import_library ${PROJECT_BINARY_DIR}/windows/libmorvalen.dll.a)
+    add_custom_command(OUTPUT ${gnu_import_library}
+        COMMAND ${MORVALEN_MINGW_DLLTOOL} -t libmorvalen -d ${gnu_def} -l libmorvalen.dll.a
+        WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/windows
+        DEPENDS ${gnu_def}
+        COMMENT "MinGW import library libmorvalen.dll.a")
+    add_custom_target(morvalen_gnu_import_library ALL DEPENDS ${gnu_import_library})
     foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
         string(REPLACE ":" ";" flavour "${flavour}")
         list(GET flavour 0 name)
@@ -22,7 +35,7 @@ else()
         install(FILES ${directory}/morvalen.dll ${directory}/morvalen.pdb DESTINATION ${name}/bin)
         # The demo host loads the DLL beside it: one copy in each flavour's folder.
         install(PROGRAMS $<TARGET_FILE:morvalen-query> DESTINATION ${name}/bin)
-        install(FILES ${directory}/morvalen.lib DESTINATION ${name}/lib)
+        install(FILES ${directory}/morvalen.lib ${gnu_import_library} DESTINATION ${name}/lib)
     endforeach()
     set(readme_template README.txt.in)
 endif()
@@ -42,24 +55,42 @@ foreach(flavour IN LISTS MORVALEN_WINDOWS_FLAVOURS)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalenWindowsConfig.cmake.in
     ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake @ONLY)
-# Found only by a project that can link it: one for Windows, in the
-# platform compiler's ABI (MinGW's names differ), for this processor. The
-# processor is the compiler's architecture, as CMake names it for the
-# platform compiler and for clang in its ABI: CMAKE_SYSTEM_PROCESSOR gives
-# the building machine's in a native Windows build, and the size of a
-# pointer, which the basic version file compares, is the same on x64 and
-# ARM64.
-set(architecture_ids x86:X86 x64:x64 arm64:ARM64)
-list(FILTER architecture_ids INCLUDE REGEX "^${MORVALEN_WINDOWS_ARCH}:")
-string(REGEX REPLACE "^[^:]*:" "" architecture_id "${architecture_ids}")
+# Found only by a project that can link it: one for Windows, for this
+# processor, in the platform compiler's ABI or, where the tree made the GNU
+# import library, in MinGW-w64's. The processor is the compiler's
+# architecture for the platform compiler and for clang in its ABI
+# (CMAKE_SYSTEM_PROCESSOR gives the building machine's in a native Windows
+# build), MinGW's processor for MinGW; the size of a pointer, which the
+# basic version file compares, is the same on x64 and ARM64.
+set(architectures "x86:X86:^([xX]86|i[3-6]86)$" "x64:x64:^(x86_64|AMD64|amd64|x64)$" "arm64:ARM64:")
+list(FILTER architectures INCLUDE REGEX "^${MORVALEN_WINDOWS_ARCH}:")
+string(REPLACE ":" ";" architecture "${architectures}")
+list(GET architecture 1 architecture_id)
+list(GET architecture 2 mingw_processors)
+set(abis "the platform compiler's C++ ABI")
+if(NOT DEFINED gnu_import_library)
+    set(mingw_processors "")
+elseif(mingw_processors)
+    string(APPEND abis " or MinGW-w64")
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
 file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "
-if(NOT CMAKE_SYSTEM_NAME STREQUAL \"Windows\" OR NOT (MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL \"MSVC\")
-        OR NOT CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL \"${architecture_id}\")
-    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (Windows ${architecture_id}, the platform compiler's C++ ABI)\")
+set(_morvalen_links FALSE)
+if(CMAKE_SYSTEM_NAME STREQUAL \"Windows\")
+    if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL \"MSVC\")
+        if(CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL \"${architecture_id}\")
+            set(_morvalen_links TRUE)
+        endif()
+    elseif(MINGW AND NOT \"${mingw_processors}\" STREQUAL \"\" AND CMAKE_SYSTEM_PROCESSOR MATCHES \"${mingw_processors}\")
+        set(_morvalen_links TRUE)
+    endif()
+endif()
+if(NOT _morvalen_links)
+    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (Windows ${architecture_id}: ${abis})\")
     set(PACKAGE_VERSION_UNSUITABLE TRUE)
 endif()
+unset(_morvalen_links)
 ")
 install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     DESTINATION ${config_dir})

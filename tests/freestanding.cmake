@@ -46,9 +46,9 @@ morvalen_wine_script_test(module.access_times freestanding/access_times.cmake
 morvalen_platform_abi_host_test(runtime-free)
 
 # The zip, unpacked: what it holds, its text, a find_package consumer for
-# ARM64, and none for x64, x86 or Linux.
+# ARM64, and none for x64, x86, MinGW or Linux.
 set(toolchains ${PROJECT_SOURCE_DIR}/cmake/toolchains)
-morvalen_zip_test("-DREFUSED=${toolchains}/x86_64-windows-msvc-clang.cmake|${toolchains}/i686-windows-msvc-clang.cmake|native")
+morvalen_zip_test("-DREFUSED=${toolchains}/x86_64-windows-msvc-clang.cmake|${toolchains}/i686-windows-msvc-clang.cmake|${toolchains}/x86_64-w64-mingw32.cmake|native")
 
 # The reference flavour, which this architecture cannot have, is refused
 # at configure time.

@@ -105,15 +105,18 @@ morvalen_platform_abi_host_test(reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_t
 morvalen_platform_abi_host_test(runtime-free)
 
 # The zip holds both flavours; the stand-in plays the system's runtime. The
-# other processors' projects, this tree's own MinGW one and a Linux one do
-# not take it.
-file(GLOB refused ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-windows-msvc-clang.cmake)
+# other processors' projects, the other processor's MinGW one and a Linux
+# one do not take it; this tree's own MinGW project links it.
+file(GLOB refused ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-windows-msvc-clang.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-w64-mingw32.cmake)
 get_filename_component(own_toolchain "${MORVALEN_MODULE_TOOLCHAIN}" ABSOLUTE)
-list(REMOVE_ITEM refused "${own_toolchain}")
-list(APPEND refused "${CMAKE_TOOLCHAIN_FILE}" native)
+get_filename_component(own_mingw_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE)
+list(REMOVE_ITEM refused "${own_toolchain}" "${own_mingw_toolchain}")
+list(APPEND refused native)
 string(REPLACE ";" "|" refused "${refused}")
 morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
-    "-DREFUSED=${refused}")
+    "-DREFUSED=${refused}" -DMINGW_TOOLCHAIN=${own_mingw_toolchain}
+    -DMINGW_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw)
 
 # The hosts' Windows sources, which the native tree does not compile, with
 # the flags their targets here were built with. clang cannot find MinGW's

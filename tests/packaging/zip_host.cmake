@@ -8,7 +8,8 @@
 # not given), the zip holds that flavour and no demo host. A project of
 # another processor, for Linux or in MinGW's ABI (REFUSED) must not find it.
 #   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DTOOLS=... [-DREFUSED=toolchain|...] -P zip_host.cmake
+#       -DTOOLCHAIN=... -DTOOLS=... [-DREFUSED=toolchain|...] [-DMINGW_TOOLCHAIN=... -DMINGW_SOURCE=...]
+#       -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
@@ -38,11 +39,11 @@ set(expected LICENSE.txt README.txt include/morvalen.h lib/cmake/morvalen/morval
 if(RUNTIME)
     list(APPEND expected
         reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
-        runtime-free/bin/morvalen-query.exe)
+        reference/lib/libmorvalen.dll.a runtime-free/bin/morvalen-query.exe runtime-free/lib/libmorvalen.dll.a)
     # The text says which DLL to ship and how other compilers reach the items.
     set(readme_says "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
         "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI"
-        "a bare drive" "\\\\?\\\" before a path" "before 1970" "leave 0 and 0" ".pdb files")
+        "a bare drive" "\\\\?\\\" before a path" "before 1970" "leave 0 and 0" ".pdb files" "libmorvalen.dll.a")
 else()
     # The text says why there is one DLL, and what it was tested on.
     set(readme_says "runtime-free\\bin\\morvalen.dll" "never built for this architecture" "Windows 8"
@@ -96,12 +97,35 @@ foreach(refused IN LISTS REFUSED)
     execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/refused-${name}" -C "${TOOLS}" ${toolchain}
             "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^,]*, the platform compiler's C\\+\\+ ABI\\)")
+    if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^:]*: the platform compiler's C\\+\\+ ABI")
         message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason (exit ${result}): ${errors}")
     endif()
     string(REGEX MATCH "version: [^\n]*" reason "${errors}")
     message(STATUS "a project with ${name} does not take it: ${reason}")
 endforeach()
+
+# A MinGW project of this tree's toolchain links the SDK through its GNU
+# import library and runs under Wine, every item.
+if(MINGW_TOOLCHAIN)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${MINGW_SOURCE}" -B "${WORK}/mingw-consumer" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "a MinGW project did not take the SDK (exit ${result}): ${output}${errors}")
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/mingw-consumer"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the MinGW host did not build against the SDK (exit ${result}): ${output}${errors}")
+    endif()
+    execute_process(COMMAND ${RUN} "${PREFIX}" "${WORK}/mingw-consumer/mingw_host.exe" "Z:${FILE}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT output MATCHES
+            "^status 0, quotient -?[0-9]+, remainder -?[0-9]+, nmorvalen 0 at load, 0 after the objects, 41 written, assignment returns the left-hand object")
+        message(FATAL_ERROR "the MinGW host under Wine (exit ${result}): ${output}${errors}")
+    endif()
+    message(STATUS "the MinGW host: ${output}")
+endif()
 
 # A consumer of the unpacked SDK.
 morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free)
