@@ -98,6 +98,10 @@ set_tests_properties(package.find_package package.pkg_config package.installed_d
 morvalen_downstream_test(package.add_subdirectory subdirectory -DMORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
 morvalen_python_test(package.manual_page packaging/manual_page.py
     ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 $<TARGET_FILE:morvalen-query> ${PROJECT_VERSION})
+# The Windows zips' README.txt names each path form where the parity suite
+# expects the two DLLs to differ.
+morvalen_python_test(package.readme_txt_differences packaging/readme_txt_differences.py
+    ${CMAKE_CURRENT_SOURCE_DIR}/behaviour/path_forms_test.cpp ${PROJECT_SOURCE_DIR}/cmake/templates/README.txt.in)
 morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
