@@ -89,7 +89,9 @@ def main():
             failed += 0 if ok else 1
         commands = "\n".join(code for language, info, code in blocks if language == "sh" and info in ("run", "prefix"))
         for source in sources:
-            if source not in commands and Path(source).parent.as_posix() not in commands:
+            # A file in a folder of its own is built by naming its folder.
+            folder = Path(source).parent
+            if source not in commands and (folder == Path(".") or folder.as_posix() not in commands):
                 print(f"FAIL: no command of the README builds {source}")
                 failed += 1
     if not sources or runs == 0:
