@@ -7,8 +7,14 @@ function(morvalen_harden_shared_library target)
         # Large frames probe every page, so the stack cannot jump the guard.
         -fstack-clash-protection
         # Calls into libc go through the GOT directly, with no PLT stub.
-        -fno-plt
-        $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+        -fno-plt)
+    # Fortified at level 2 unless the builder's flags choose a level of
+    # their own (a distribution's build flags do), which then stands.
+    string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+    if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" MATCHES "_FORTIFY_SOURCE")
+        target_compile_options(${target} PRIVATE
+            $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    endif()
     target_link_options(${target} PRIVATE
         "LINKER:--as-needed"
         "LINKER:-z,relro,-z,now"

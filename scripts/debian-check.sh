@@ -1,66 +1,210 @@
 #!/usr/bin/env bash
-# Repeats Debian's own clean build and tests of the packages, as root:
-# builds the source package in build/deb with sbuild in unshare mode, from a
-# bookworm tarball with nothing but build-essential (made once with
-# mmdebstrap from this machine's apt sources and cached), with the suite
-# running in dh_auto_test; then runs debian/tests with autopkgtest on what it
-# built, in a fresh unshare root of the same tarball.
-#   scripts/debian-check.sh        the packages are made first if missing
+# Repeats Debian's own clean builds and tests of the packages, as root, on the
+# tree as it stands now. Each run:
+#  1. makes the source package afresh from the tree (scripts/debian-source.sh),
+#     never reusing one an earlier run left;
+#  2. builds it with sbuild in unshare mode for this machine's architecture,
+#     from a bookworm tarball with nothing but build-essential (made once with
+#     mmdebstrap from this machine's apt sources, and cached), the suite
+#     running in dh_auto_test; the .changes holds the .dsc (--source);
+#  3. runs debian/tests with autopkgtest on that .changes, so on the .dsc that
+#     was built and the packages built from it, in a fresh unshare root;
+#  4. cross-builds the same .dsc for arm64 (--host=arm64 --profiles=cross)
+#     with the checks on, as Debian's cross builds run;
+#  5. runs lintian over both builds, which must report nothing at warning
+#     level or above.
+#   scripts/debian-check.sh [--host ARCH] [--no-cross]
+# Unshare mode needs a subordinate id range for root: where /etc/subuid or
+# /etc/subgid has none, the run adds one and, when it ends, however it ends,
+# puts the file back as it found it. Runs on one machine take turns.
 # Logs and results: build/sbuild/. The tarball: /var/tmp/morvalen-debian/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+cross=arm64
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --host) cross="${2:?--host needs an architecture}"; shift 2 ;;
+        --no-cross) cross=""; shift ;;
+        *) echo "usage: debian-check.sh [--host ARCH] [--no-cross]" >&2; exit 2 ;;
+    esac
+done
 if [ "$(id -u)" -ne 0 ]; then
-    echo "debian-check: run as root: it installs tools and writes /etc/subuid" >&2
+    echo "debian-check: run as root: it installs tools and may add a range to /etc/subuid and /etc/subgid" >&2
     exit 1
 fi
+arch="$(dpkg --print-architecture)"
+if [ "$cross" = "$arch" ]; then
+    echo "debian-check: --host $cross is this machine's own architecture" >&2
+    exit 2
+fi
 missing=()
-for p in sbuild mmdebstrap autopkgtest uidmap; do
+for p in sbuild mmdebstrap autopkgtest uidmap lintian; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "debian-check: installing ${missing[*]}"
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-# Unshare mode maps root's ids onto a subordinate range.
-for file in /etc/subuid /etc/subgid; do
-    if ! grep -q '^root:' "$file" 2>/dev/null; then
-        echo "root:1000000:65536" >>"$file"
-        echo "debian-check: added the subordinate range root:1000000:65536 to $file"
+
+# The cache is root's alone: a folder or link that someone else made there is
+# refused, not used.
+cache=/var/tmp/morvalen-debian
+mkdir -m 0755 "$cache" 2>/dev/null || true
+if [ -L "$cache" ] || [ ! -d "$cache" ] || [ "$(stat -c %u "$cache")" -ne 0 ] || [ -n "$(find "$cache" -maxdepth 0 -perm /022)" ]; then
+    echo "debian-check: $cache is not a folder that root alone can write; remove it and run again" >&2
+    exit 1
+fi
+exec 9>>"$cache/lock"
+if ! flock -n 9; then
+    echo "debian-check: another run holds $cache/lock; waiting for it"
+    flock 9
+fi
+
+scratch="$(mktemp -d)"
+child=""
+# Each file this run changed: its path, and whether it existed.
+changed=()
+restore_ids() {
+    local file saved
+    for file in "${changed[@]}"; do
+        saved="$scratch/$(basename "$file")"
+        if ! cmp -s "$file" "$saved.ours"; then
+            # Someone else wrote it meanwhile: only the line this run added goes.
+            grep -vxF -f "$saved.line" "$file" >"$saved.now" || true
+            cat "$saved.now" >"$file"
+            echo "debian-check: $file changed during the run; removed only the line this run added" >&2
+        elif [ -f "$saved.absent" ]; then
+            rm -f "$file"
+        else
+            cat "$saved" >"$file"
+        fi
+    done
+    changed=()
+}
+finish() {
+    local status=$?
+    trap - EXIT INT TERM
+    # sbuild and autopkgtest remove their roots through the id range, so
+    # they end before it does.
+    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
+        kill -TERM "$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
     fi
+    restore_ids
+    rm -rf --one-file-system "$scratch"
+    if [ "$status" -eq 130 ] || [ "$status" -eq 143 ]; then
+        echo "debian-check: interrupted; the build ended and the id files are as they were" >&2
+    fi
+    exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Runs a command in the background and waits for it, so that an interrupt
+# reaches the trap at once and the trap can end it.
+run() {
+    "$@" &
+    child=$!
+    local status=0
+    wait "$child" || status=$?
+    child=""
+    return "$status"
+}
+
+# A range above every range the file gives already.
+for file in /etc/subuid /etc/subgid; do
+    if grep -q '^root:' "$file" 2>/dev/null; then
+        continue
+    fi
+    saved="$scratch/$(basename "$file")"
+    if [ -e "$file" ]; then
+        cp -p "$file" "$saved"
+    else
+        : >"$saved"
+        : >"$saved.absent"
+    fi
+    start="$(awk -F: 'BEGIN { top = 1000000 } NF == 3 && $2 + $3 > top { top = $2 + $3 } END { print top }' "$saved")"
+    echo "root:$start:65536" >"$saved.line"
+    changed+=("$file")
+    # The line goes on a line of its own, whatever the file's last byte is.
+    { cat "$saved"; [ ! -s "$saved" ] || [ -z "$(tail -c 1 "$saved")" ] || echo; cat "$saved.line"; } >"$saved.ours"
+    cat "$saved.ours" >"$file"
+    [ ! -f "$saved.absent" ] || chmod 0644 "$file"
+    echo "debian-check: added root:$start:65536 to $file for this run"
 done
 
-dsc="$(ls build/deb/morvalen_*.dsc 2>/dev/null | head -1 || true)"
-if [ -z "$dsc" ]; then
-    bash scripts/package.sh >/dev/null
-    dsc="$(ls build/deb/morvalen_*.dsc | head -1)"
-fi
-cache=/var/tmp/morvalen-debian
-tarball="$cache/bookworm-amd64.tar"
+tarball="$cache/bookworm-$arch.tar"
 if [ ! -f "$tarball" ]; then
-    mkdir -p "$cache"
     echo "debian-check: making $tarball (once)"
+    rm -f "$cache/partial.tar"
     # mmdebstrap takes the format from the name's ending.
-    mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils bookworm "$cache/partial.tar"
+    run mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils bookworm "$cache/partial.tar"
     mv "$cache/partial.tar" "$tarball"
 fi
 
-out=build/sbuild
+out="$PWD/build/sbuild"
 rm -rf --one-file-system "$out"
 mkdir -p "$out"
-echo "debian-check: sbuild $(basename "$dsc")"
-(cd "$out" && sbuild --chroot-mode=unshare --chroot="$tarball" --dist=bookworm --arch-all --arch-any \
-    --no-run-lintian --no-run-piuparts --no-run-autopkgtest "../../$dsc" >sbuild.log 2>&1) || {
-    tail -30 "$out/sbuild.log" >&2
-    exit 1
+bash scripts/debian-source.sh "$out/source" >"$out/source.path"
+dsc="$(cat "$out/source.path")"
+debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
+echo "debian-check: made $(basename "$dsc") from the tree"
+# Checks on in every build: without DEB_BUILD_OPTIONS, sbuild adds nocheck to
+# a cross build.
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=$(nproc)}"
+
+# build ARCH FOLDER [OPTION...]: builds the .dsc into FOLDER, from the
+# tarball; its .changes goes in $built.
+build() {
+    local host="$1" folder="$out/$2"
+    local log="$folder/morvalen_${debian_version}_$host.build"
+    shift 2
+    mkdir -p "$folder"
+    echo "debian-check: sbuild --host=$host $* $(basename "$dsc")"
+    run sbuild --chroot-mode=unshare --chroot="$tarball" --dist=bookworm --host="$host" --source \
+        --no-run-lintian --no-run-piuparts --no-run-autopkgtest --build-dir="$folder" "$@" "$dsc" \
+        >"$folder/sbuild.log" 2>&1 </dev/null || {
+        # sbuild writes its own words to the first, the build's to the second.
+        cat "$folder/sbuild.log" >&2
+        tail -40 "$log" >&2
+        echo "debian-check: the $host build failed; its log: $log" >&2
+        exit 1
+    }
+    grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^Status:" "$log" | sort -u
+    built="$folder/morvalen_${debian_version}_$host.changes"
 }
-grep -h -E "tests passed|^Status:" "$out"/morvalen_*_amd64.build | sort -u || true
-changes="$(ls "$out"/morvalen_*_amd64.changes | head -1)"
+
+build "$arch" "$arch" --arch-all --arch-any
+changes="$built"
 echo "debian-check: autopkgtest $(basename "$changes")"
 # The testbed's package lists are fetched afresh, for the tests' own
 # dependencies.
-autopkgtest --output-dir "$out/autopkgtest" --setup-commands="apt-get update" "$changes" -- unshare --release bookworm --tarball "$tarball" \
-    >"$out/autopkgtest.log" 2>&1 || {
+run autopkgtest --output-dir "$out/autopkgtest" --setup-commands="apt-get update" "$changes" \
+    -- unshare --release bookworm --tarball "$tarball" >"$out/autopkgtest.log" 2>&1 </dev/null || {
     tail -30 "$out/autopkgtest.log" >&2
+    echo "debian-check: autopkgtest failed; its log: $out/autopkgtest.log" >&2
     exit 1
 }
-tail -4 "$out/autopkgtest.log"
+# The tests that ran are those of the .dsc, not of a tree beside it.
+if ! awk -v want="$(dirname "$changes")/$(basename "$dsc")" '$3 ~ /^@+$/ && $4 == "source" && $5 == want { found = 1 }
+        END { exit !found }' "$out/autopkgtest/log"; then
+    echo "debian-check: autopkgtest did not take its tests from $(basename "$dsc"); its log: $out/autopkgtest.log" >&2
+    exit 1
+fi
+cat "$out/autopkgtest/summary"
+
+folders=("$(dirname "$changes")")
+if [ -n "$cross" ]; then
+    build "$cross" "cross-$cross" --profiles=cross
+    folders+=("$(dirname "$built")")
+fi
+# The source package and each build's packages; not the .changes, whose
+# distribution is the tarball's (bookworm) where the changelog's is unstable.
+packages=("${folders[0]}/$(basename "$dsc")")
+for folder in "${folders[@]}"; do
+    packages+=("$folder"/*.deb)
+done
+echo "debian-check: lintian on the source package and every .deb"
+lintian --fail-on error,warning --display-level ">=warning" "${packages[@]}"
+echo "debian-check: passed"

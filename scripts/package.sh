@@ -17,26 +17,12 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/c
 
 version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
-if [ "${debian_version%-*}" != "$version" ]; then
-    echo "package: debian/changelog says $debian_version, the project is $version" >&2
-    exit 1
-fi
 
 # dpkg-buildpackage writes beside the source tree, so the tree it builds is
-# a copy inside build/. The upstream tarball is the tree without debian/,
-# with the same bytes from every build: names sorted, owner root, every time
-# the changelog's.
+# the source package's copy inside build/.
 out=build/deb
-rm -rf --one-file-system "$out"
-mkdir -p "$out/morvalen-$version"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z | xargs -0 cp --parents -t "$out/morvalen-$version"
-else
-    tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$out/morvalen-$version"
-fi
-tar -C "$out" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
-    --exclude="morvalen-$version/debian" -cf - "morvalen-$version" | gzip -n -9 >"$out/morvalen_$version.orig.tar.gz"
-# The source package (.dsc, the Debian tarball) and the binary packages.
+bash scripts/debian-source.sh "$out" >/dev/null
+# The binary packages, and the source package again, in one .changes.
 (cd "$out/morvalen-$version" && dpkg-buildpackage -us -uc >../build.log 2>&1) || {
     tail -40 "$out/build.log" >&2
     exit 1

@@ -6,7 +6,7 @@
 # reference build against two runtimes, the runtime-free build against none),
 # the ARM64 module's tests under arm64 Wine, which qemu emulates (as root:
 # scripts/arm64-wine.sh), a short run of the benchmark script, then the
-# packages.
+# packages, and as root Debian's clean builds of them (scripts/debian-check.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,8 +25,15 @@ bash scripts/bench.sh --short
 
 echo "== packages"
 bash scripts/package.sh
-if [ "$(id -u)" -eq 0 ]; then
-    bash tests/packaging/check_deb.sh build/deb
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: installing the Debian package, and Debian's clean builds, need root"
+    exit 0
+fi
+bash tests/packaging/check_deb.sh build/deb
+echo "== Debian's clean builds"
+if unshare --user --map-root-user true 2>/dev/null; then
+    bash tests/packaging/debian_check_faults.sh build/deb
+    bash scripts/debian-check.sh
 else
-    echo "skipped: installing the Debian package needs root"
+    echo "skipped: sbuild and autopkgtest in unshare mode need a user namespace, which this system does not give here (in a chroot, none)"
 fi

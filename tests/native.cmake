@@ -5,7 +5,13 @@
 # README's examples.
 if(TARGET morvalen_behaviour_tests)
     add_dependencies(morvalen_behaviour_tests morvalen)
-    gtest_discover_tests(morvalen_behaviour_tests)
+    # A suite built for another machine is listed when CTest runs it, not
+    # after it is linked: the machine that builds it may be unable to run it.
+    if(CMAKE_CROSSCOMPILING)
+        gtest_discover_tests(morvalen_behaviour_tests DISCOVERY_MODE PRE_TEST)
+    else()
+        gtest_discover_tests(morvalen_behaviour_tests)
+    endif()
 endif()
 # Not a timing: a short run that fails if a query allocates on the heap.
 if(TARGET morvalen_bench)
@@ -77,6 +83,12 @@ morvalen_test_work(package.plain_build work)
 morvalen_script_test(package.plain_build packaging/plain_build.cmake
     -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=${CMAKE_GENERATOR}
     -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER} -DFILE=${demo_file})
+
+# The fortify level a builder's flags choose stands.
+morvalen_test_work(package.fortify_level work)
+morvalen_script_test(package.fortify_level packaging/fortify_level.cmake
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=${CMAKE_GENERATOR}
+    -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER})
 
 # Installed to one prefix and moved: what works from there works from any.
 morvalen_test_work(package.install_relocated work)

@@ -48,8 +48,10 @@ expect_files libmorvalen-dev "/usr/include/morvalen.h
 /usr/lib/$multiarch/cmake/morvalen/morvalenTargets.cmake
 /usr/lib/$multiarch/libmorvalen.so
 /usr/lib/$multiarch/pkgconfig/morvalen.pc
+/usr/share/doc/libmorvalen-dev/README.md.gz
 /usr/share/doc/libmorvalen-dev/changelog.Debian.gz
 /usr/share/doc/libmorvalen-dev/copyright
+/usr/share/doc/libmorvalen-dev/examples/python/morvalen_ctypes.py
 /usr/share/lintian/overrides/libmorvalen-dev"
 expect_files morvalen-tools "/usr/bin/morvalen-query
 /usr/share/doc/morvalen-tools/changelog.Debian.gz
