@@ -62,7 +62,7 @@ fi
 
 scratch="$(mktemp -d)"
 child=""
-# Each file this run changed: its path, and whether it existed.
+# The id files this run changed; what each held is in $scratch.
 changed=()
 restore_ids() {
     local file saved
@@ -146,16 +146,15 @@ fi
 out="$PWD/build/sbuild"
 rm -rf --one-file-system "$out"
 mkdir -p "$out"
-bash scripts/debian-source.sh "$out/source" >"$out/source.path"
-dsc="$(cat "$out/source.path")"
+dsc="$(bash scripts/debian-source.sh "$out/source")"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 echo "debian-check: made $(basename "$dsc") from the tree"
 # Checks on in every build: without DEB_BUILD_OPTIONS, sbuild adds nocheck to
 # a cross build.
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=$(nproc)}"
 
-# build ARCH FOLDER [OPTION...]: builds the .dsc into FOLDER, from the
-# tarball; its .changes goes in $built.
+# build ARCH FOLDER [OPTION...]: builds the .dsc into $out/FOLDER, from the
+# tarball.
 build() {
     local host="$1" folder="$out/$2"
     local log="$folder/morvalen_${debian_version}_$host.build"
@@ -172,11 +171,10 @@ build() {
         exit 1
     }
     grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^Status:" "$log" | sort -u
-    built="$folder/morvalen_${debian_version}_$host.changes"
 }
 
 build "$arch" "$arch" --arch-all --arch-any
-changes="$built"
+changes="$out/$arch/morvalen_${debian_version}_$arch.changes"
 echo "debian-check: autopkgtest $(basename "$changes")"
 # The testbed's package lists are fetched afresh, for the tests' own
 # dependencies.
@@ -187,24 +185,20 @@ run autopkgtest --output-dir "$out/autopkgtest" --setup-commands="apt-get update
     exit 1
 }
 # The tests that ran are those of the .dsc, not of a tree beside it.
-if ! awk -v want="$(dirname "$changes")/$(basename "$dsc")" '$3 ~ /^@+$/ && $4 == "source" && $5 == want { found = 1 }
+if ! awk -v want="$out/$arch/$(basename "$dsc")" '$3 ~ /^@+$/ && $4 == "source" && $5 == want { found = 1 }
         END { exit !found }' "$out/autopkgtest/log"; then
     echo "debian-check: autopkgtest did not take its tests from $(basename "$dsc"); its log: $out/autopkgtest.log" >&2
     exit 1
 fi
 cat "$out/autopkgtest/summary"
 
-folders=("$(dirname "$changes")")
-if [ -n "$cross" ]; then
-    build "$cross" "cross-$cross" --profiles=cross
-    folders+=("$(dirname "$built")")
-fi
 # The source package and each build's packages; not the .changes, whose
 # distribution is the tarball's (bookworm) where the changelog's is unstable.
-packages=("${folders[0]}/$(basename "$dsc")")
-for folder in "${folders[@]}"; do
-    packages+=("$folder"/*.deb)
-done
+packages=("$out/$arch/$(basename "$dsc")" "$out/$arch"/*.deb)
+if [ -n "$cross" ]; then
+    build "$cross" "cross-$cross" --profiles=cross
+    packages+=("$out/cross-$cross"/*.deb)
+fi
 echo "debian-check: lintian on the source package and every .deb"
 lintian --fail-on error,warning --display-level ">=warning" "${packages[@]}"
 echo "debian-check: passed"

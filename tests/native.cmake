@@ -7,11 +7,11 @@ if(TARGET morvalen_behaviour_tests)
     add_dependencies(morvalen_behaviour_tests morvalen)
     # A suite built for another machine is listed when CTest runs it, not
     # after it is linked: the machine that builds it may be unable to run it.
+    set(discovery POST_BUILD)
     if(CMAKE_CROSSCOMPILING)
-        gtest_discover_tests(morvalen_behaviour_tests DISCOVERY_MODE PRE_TEST)
-    else()
-        gtest_discover_tests(morvalen_behaviour_tests)
+        set(discovery PRE_TEST)
     endif()
+    gtest_discover_tests(morvalen_behaviour_tests DISCOVERY_MODE ${discovery})
 endif()
 # Not a timing: a short run that fails if a query allocates on the heap.
 if(TARGET morvalen_bench)
