@@ -1,7 +1,8 @@
-# Options for every target of the project's own: warnings (as errors where
-# this is the top-level project), and the sanitizer that the build was
-# configured with, if any.
-option(MORVALEN_WERROR "Treat the project's warnings as errors" ${PROJECT_IS_TOP_LEVEL})
+# Options for every target of the project's own: warnings, and the sanitizer
+# that the build was configured with, if any. Warnings are errors for
+# developers only: a user's build, top-level or embedded, must not stop
+# because a compiler of another version warns about something new.
+option(MORVALEN_WERROR "Treat the project's warnings as errors" ${MORVALEN_DEVELOPER_MODE})
 set(MORVALEN_SANITIZE "" CACHE STRING
     "Sanitizer for the native build: address (with undefined), thread, fuzzer (clang: coverage for libFuzzer, with address and undefined), or empty")
 set_property(CACHE MORVALEN_SANITIZE PROPERTY STRINGS "" address thread fuzzer)
@@ -16,9 +17,25 @@ elseif(NOT MORVALEN_SANITIZE STREQUAL "")
     message(FATAL_ERROR "MORVALEN_SANITIZE must be address, thread, fuzzer or empty, not ${MORVALEN_SANITIZE}")
 endif()
 
+# The module raises no exception and asks for no type information, in the
+# spelling of the compiler's frontend: cl's for cl.exe and clang-cl.
+if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+    set(MORVALEN_NO_EXCEPTIONS_OPTIONS /EHs-c- /GR-)
+else()
+    set(MORVALEN_NO_EXCEPTIONS_OPTIONS -fno-exceptions -fno-rtti)
+endif()
+
 function(morvalen_options target)
-    target_compile_options(${target} PRIVATE
-        -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow $<$<BOOL:${MORVALEN_WERROR}>:-Werror>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "MSVC")
+        target_compile_options(${target} PRIVATE /W4 $<$<BOOL:${MORVALEN_WERROR}>:/WX>)
+    elseif(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+        # clang-cl's -Wall is clang's -Weverything; /W4 is clang's -Wall -Wextra.
+        target_compile_options(${target} PRIVATE
+            /W4 -Wpedantic -Wconversion -Wsign-conversion -Wshadow $<$<BOOL:${MORVALEN_WERROR}>:/WX>)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow $<$<BOOL:${MORVALEN_WERROR}>:-Werror>)
+    endif()
     # valgrind 3.19 cannot read the DWARF 5 that clang 14 writes by default.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
         target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)

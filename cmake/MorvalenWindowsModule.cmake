@@ -23,6 +23,7 @@ function(morvalen_module_project flavour output_dir)
             "-DCMAKE_TOOLCHAIN_FILE=${MORVALEN_MODULE_TOOLCHAIN}"
             "-DCMAKE_BUILD_TYPE=Release"
             "-DMORVALEN_WINDOWS_FLAVOUR=${flavour}"
+            "-DMORVALEN_WERROR=${MORVALEN_WERROR}"
             "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"
         # Built inside its own tree, where the linker's paths are the same in
         # every build, and copied out.

@@ -138,7 +138,12 @@ std::string shell_word(std::string_view name)
         return std::string(name);
     }
     if (!escapes && single_quote && doubles_serve) {
-        return "\"" + std::string(name) + "\"";
+        std::string word;
+        word.reserve(name.size() + 2);
+        word += '"';
+        word += name;
+        word += '"';
+        return word;
     }
     std::string word = "'";
     bool in_escapes = false;
