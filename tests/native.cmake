@@ -77,6 +77,9 @@ set_tests_properties(memcheck.behaviour_suite PROPERTIES ENVIRONMENT "MORVALEN_M
 if(MORVALEN_LINT)
     include(lint.cmake)
 endif()
+if(MORVALEN_BUILD_MATRIX)
+    include(build_matrix.cmake)
+endif()
 
 # A user's plain build and install, with default options and no GoogleTest.
 morvalen_test_work(package.plain_build work)

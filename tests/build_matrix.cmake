@@ -1,0 +1,134 @@
+# Every build a user makes, each a plain build with no developer option, in
+# a folder of its own and as a test of its own, so that one cell's failure
+# hides no other's. The native library, its demo host and the behaviour
+# suite at each build type ("" is none), with each compiler installed and
+# with both of CMake's usual generators, the suite run at Debug and Release;
+# both configurations of one Ninja Multi-Config tree; the Windows module
+# alone at each build type, architecture and flavour, with the project's
+# toolchain files and with the platform compiler's own command line
+# (clang-cl) and a toolchain of the developer's.
+set(matrix_build_types "" Debug Release RelWithDebInfo MinSizeRel)
+set(cell_script ${CMAKE_CURRENT_SOURCE_DIR}/packaging/build_cell.cmake)
+# A native cell builds with as many jobs as it declares to ctest, so that
+# the matrix keeps to ctest's job limit whatever the generator's default.
+set(cell_jobs 3)
+
+# A compiler's cell name: its family and major version, from where its
+# executable really lies (g++-12, clang++ in llvm-19).
+function(morvalen_compiler_label variable compiler)
+    file(REAL_PATH "${compiler}" real)
+    if(real MATCHES "llvm-([0-9]+)/")
+        set(${variable} clang${CMAKE_MATCH_1} PARENT_SCOPE)
+    elseif(real MATCHES "g\\+\\+-([0-9]+)$")
+        set(${variable} gcc${CMAKE_MATCH_1} PARENT_SCOPE)
+    else()
+        get_filename_component(name "${real}" NAME)
+        set(${variable} ${name} PARENT_SCOPE)
+    endif()
+endfunction()
+
+# g++ and the default clang, and clang 19 where it is another.
+set(matrix_compilers ${MORVALEN_GXX} ${MORVALEN_CLANGXX})
+find_program(MORVALEN_CLANGXX_19 NAMES clang++-19 PATHS /usr/lib/llvm-19/bin)
+if(MORVALEN_CLANGXX_19)
+    list(APPEND matrix_compilers ${MORVALEN_CLANGXX_19})
+endif()
+set(matrix_labels)
+foreach(compiler IN LISTS matrix_compilers)
+    morvalen_compiler_label(label ${compiler})
+    if(label IN_LIST matrix_labels)
+        continue()
+    endif()
+    list(APPEND matrix_labels ${label})
+    foreach(generator Ninja "Unix Makefiles")
+        string(REPLACE " " "_" generator_name "${generator}")
+        foreach(build_type IN LISTS matrix_build_types)
+            set(type_name ${build_type})
+            if(NOT build_type)
+                set(type_name none)
+            endif()
+            # The suite runs at Debug and Release. A generator changes the
+            # build's rules, not its compile commands: at the other build
+            # types Makefiles build the library and the demo host, and leave
+            # the suite's compiles to the Ninja cell of the same type.
+            set(run_tests OFF)
+            set(targets)
+            if(build_type MATCHES "^(Debug|Release)$")
+                set(run_tests ON)
+            elseif(generator STREQUAL "Unix Makefiles")
+                set(targets morvalen,morvalen-query)
+            endif()
+            set(name build.native.${label}.${generator_name}.${type_name})
+            morvalen_test_work(${name} work)
+            add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DKIND=native -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+                "-DGENERATOR=${generator}" -DCXX=${compiler} "-DBUILD_TYPE=${build_type}" -DRUN_TESTS=${run_tests}
+                -DJOBS=${cell_jobs} "-DTARGETS=${targets}" -P ${cell_script})
+            set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
+        endforeach()
+    endforeach()
+    set(name build.native.${label}.Ninja_Multi-Config)
+    morvalen_test_work(${name} work)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DKIND=native -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+        "-DGENERATOR=Ninja Multi-Config" -DCXX=${compiler} -DCONFIGS=Debug,Release -DRUN_TESTS=ON -DJOBS=${cell_jobs} -P ${cell_script})
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
+endforeach()
+
+# The Windows module alone. Each architecture's facts say its flavours, the
+# default first; the default is built as a user does, without the option.
+morvalen_find_python()
+morvalen_find_tool(MORVALEN_LLVM_READOBJ llvm NAMES llvm-readobj llvm-readobj-19)
+morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-19)
+# What the developer's toolchain names: clang-cl and lld-link of LLVM 19.
+morvalen_find_tool(MORVALEN_CLANG_CL clang-19 NAMES clang-cl-19)
+morvalen_find_tool(MORVALEN_LLD_LINK_19 lld-19 NAMES lld-link-19)
+set(module_check ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py)
+# morvalen_module_cell(NAME TOOLCHAIN ARCH FLAVOUR BUILD_TYPE [ARGS...])
+function(morvalen_module_cell name toolchain arch flavour build_type)
+    morvalen_test_work(${name} work)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DKIND=windows -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+        -DTOOLCHAIN=${toolchain} -DARCH=${arch} -DFLAVOUR=${flavour} "-DBUILD_TYPE=${build_type}"
+        -DPYTHON=${MORVALEN_PYTHON} -DCHECK=${module_check} -DREADOBJ=${MORVALEN_LLVM_READOBJ}
+        -DOBJDUMP=${MORVALEN_LLVM_OBJDUMP} ${ARGN} -P ${cell_script})
+endfunction()
+# The cells of one architecture, whose facts (its flavours, the default
+# first, and whether its tree installs) are read in this function's scope.
+function(morvalen_architecture_cells triple arch)
+    include(${PROJECT_SOURCE_DIR}/src/win32/${arch}/platform.cmake)
+    set(install OFF)
+    if(MORVALEN_WINDOWS_HOSTS STREQUAL "freestanding")
+        set(install ON)
+    endif()
+    list(GET MORVALEN_WINDOWS_FLAVOURS 0 default_flavour)
+    foreach(flavour IN LISTS MORVALEN_WINDOWS_FLAVOURS)
+        string(REPLACE "-" "_" flavour_name ${flavour})
+        set(flavour_option ON)
+        if(flavour STREQUAL default_flavour)
+            set(flavour_option OFF)
+        endif()
+        foreach(build_type IN LISTS matrix_build_types)
+            set(type_name ${build_type})
+            if(NOT build_type)
+                set(type_name none)
+            endif()
+            morvalen_module_cell(build.windows.${arch}.${flavour_name}.${type_name}
+                ${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}-windows-msvc-clang.cmake ${arch} ${flavour}
+                "${build_type}" -DFLAVOUR_OPTION=${flavour_option} -DINSTALL=${install})
+        endforeach()
+        # The platform compiler's command line, clang-cl, under a toolchain
+        # of the developer's own that names nothing of the project's.
+        if(NOT arch STREQUAL "arm64")
+            foreach(build_type "" Debug Release)
+                set(type_name ${build_type})
+                if(NOT build_type)
+                    set(type_name none)
+                endif()
+                morvalen_module_cell(build.windows_clang_cl.${arch}.${flavour_name}.${type_name}
+                    ${CMAKE_CURRENT_SOURCE_DIR}/platform_compiler/clang-cl.cmake ${arch} ${flavour} "${build_type}"
+                    -DTARGET=${triple}-pc-windows-msvc -DFLAVOUR_OPTION=ON)
+            endforeach()
+        endif()
+    endforeach()
+endfunction()
+morvalen_architecture_cells(i686 x86)
+morvalen_architecture_cells(x86_64 x64)
+morvalen_architecture_cells(aarch64 arm64)

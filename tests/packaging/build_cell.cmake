@@ -1,0 +1,94 @@
+# One cell of the build matrix: a user's plain build, with no developer
+# option, as the README gives it, in a folder of its own. It fails if the
+# build fails, if a compile command asks for warnings as errors, or if any
+# compiler or linker warns at all; then, where asked, it runs the tree's own
+# tests or checks the Windows module it installed.
+#   cmake -DKIND=native -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -DJOBS=... [-DBUILD_TYPE=...]
+#         [-DTARGETS=a,b]
+#         [-DCONFIGS=Debug,Release] [-DRUN_TESTS=ON] -P build_cell.cmake
+#   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] -DARCH=... -DFLAVOUR=...
+#         [-DFLAVOUR_OPTION=ON] [-DINSTALL=ON] [-DBUILD_TYPE=...] -DPYTHON=... -DCHECK=... -DREADOBJ=... -DOBJDUMP=... -P build_cell.cmake
+# BUILD_TYPE empty or unset: configure gives none. CONFIGS: a multi-config
+# generator's configurations, comma-separated, each built and tested.
+# TARGETS: what to build, comma-separated, where not everything.
+file(REMOVE_RECURSE "${WORK}")
+set(build "${WORK}/build")
+
+function(run step)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${step} failed (${result}):\n${out}${err}")
+    endif()
+    # A warning is a fault of the code, even where it stops nothing.
+    string(REGEX MATCHALL "[^\n]*warning:[^\n]*" warnings "${out}${err}")
+    if(warnings AND NOT step MATCHES "^tests")
+        string(REPLACE ";" "\n" warnings "${warnings}")
+        message(FATAL_ERROR "${step} warns:\n${warnings}\n--- its whole output:\n${out}${err}")
+    endif()
+endfunction()
+
+set(configure ${CMAKE_COMMAND} -S "${SOURCE}" -B "${build}" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+if(DEFINED BUILD_TYPE AND NOT BUILD_TYPE STREQUAL "")
+    list(APPEND configure "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}")
+endif()
+
+if(KIND STREQUAL "native")
+    run(configure ${configure} -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}")
+    file(READ "${build}/compile_commands.json" commands)
+    if(commands MATCHES "-Werror")
+        message(FATAL_ERROR "a plain build compiles with -Werror: a newer compiler's warning would stop it")
+    endif()
+    # One pass with no configuration named, for a single-config generator.
+    string(REPLACE "," ";" CONFIGS "${CONFIGS}")
+    if(NOT CONFIGS)
+        set(CONFIGS "-")
+    endif()
+    foreach(config IN LISTS CONFIGS)
+        set(config_option)
+        if(config STREQUAL "-")
+            set(config "")
+        else()
+            set(config_option --config ${config})
+        endif()
+        set(target_option)
+        if(TARGETS)
+            string(REPLACE "," ";" TARGETS "${TARGETS}")
+            set(target_option --target ${TARGETS})
+        endif()
+        run("build ${config}" ${CMAKE_COMMAND} --build "${build}" ${config_option} ${target_option} --parallel ${JOBS})
+        if(NOT EXISTS "${build}/bin/${config}/morvalen-query" AND NOT EXISTS "${build}/bin/morvalen-query")
+            message(FATAL_ERROR "the build made no demo host")
+        endif()
+        if(RUN_TESTS)
+            set(config_option)
+            if(config)
+                set(config_option -C ${config})
+            endif()
+            run("tests ${config}" ${CMAKE_CTEST_COMMAND} --test-dir "${build}" ${config_option} --output-on-failure
+                --no-tests=error)
+        endif()
+    endforeach()
+elseif(KIND STREQUAL "windows")
+    # The README's commands for the module alone: a toolchain file, the
+    # flavour where it is given, the build and, where the tree has install
+    # rules (ARM64's), the install into the build tree.
+    list(APPEND configure -G Ninja "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+    if(TARGET)
+        list(APPEND configure "-DCMAKE_CXX_COMPILER_TARGET=${TARGET}")
+    endif()
+    if(FLAVOUR_OPTION)
+        list(APPEND configure "-DMORVALEN_WINDOWS_FLAVOUR=${FLAVOUR}")
+    endif()
+    run(configure ${configure})
+    run(build ${CMAKE_COMMAND} --build "${build}")
+    set(module "${build}")
+    if(INSTALL)
+        run(install ${CMAKE_COMMAND} --install "${build}")
+        set(module "${build}/install/${FLAVOUR}")
+    endif()
+    run("module check" ${CMAKE_COMMAND} -E env "MORVALEN_LLVM_READOBJ=${READOBJ}" "MORVALEN_LLVM_OBJDUMP=${OBJDUMP}"
+        ${PYTHON} ${CHECK} pe ${ARCH} ${FLAVOUR}
+        "${module}/bin/morvalen.dll" "${module}/bin/morvalen.pdb" "${module}/lib/morvalen.lib")
+else()
+    message(FATAL_ERROR "KIND must be native or windows, not '${KIND}'")
+endif()
