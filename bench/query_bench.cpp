@@ -92,7 +92,7 @@ struct bench_file {
         close(fd);
         const timespec times[2] = {{1797903039, 0}, {0, UTIME_OMIT}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
-        struct statfs fs {};
+        struct statfs fs{};
         statfs(path.c_str(), &fs);
         label = fs.f_type == 0x01021994 ? "tmpfs" : "disk";
     }

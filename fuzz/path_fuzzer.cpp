@@ -33,7 +33,7 @@ bool canaries_intact(const guarded_record& guarded)
 // Whether the record holds the access time that stat reports now.
 bool matches_stat(const std::string& path, const TD1& record)
 {
-    struct stat status {};
+    struct stat status{};
     if (stat(path.c_str(), &status) != 0) {
         return false;
     }

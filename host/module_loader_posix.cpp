@@ -34,7 +34,7 @@ std::string default_module_path()
     const std::string candidates[] = {
         directory + "/libmorvalen.so",
 #if defined(MORVALEN_LIBDIR_FROM_BINDIR)
-        directory + "/" MORVALEN_LIBDIR_FROM_BINDIR "/libmorvalen.so.1",
+        directory + "/" + MORVALEN_LIBDIR_FROM_BINDIR + "/libmorvalen.so.1",
 #endif
     };
     for (const std::string& candidate : candidates) {
@@ -97,7 +97,7 @@ std::string module_file(const std::string& name)
 
 std::string status_failure_reason(const char* path)
 {
-    struct stat status {};
+    struct stat status{};
     if (stat(path, &status) == 0) {
         return {};
     }

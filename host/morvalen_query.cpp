@@ -226,7 +226,8 @@ int main(int argc, char** argv)
     std::string program_name = "morvalen-query";
     arguments[0] = program_name.data();
     arguments.push_back(nullptr);
-    enum : int { help_option = 1, version_option, module_option };
+    // getopt_long gives these back as an int.
+    enum : int { help_option = 1, version_option, module_option }; // NOLINT(performance-enum-size)
     const option options[] = {{"help", no_argument, nullptr, help_option},
                               {"version", no_argument, nullptr, version_option},
                               {"module", required_argument, nullptr, module_option},
@@ -275,7 +276,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    morvalen::host::module module(module_path);
+    const morvalen::host::module module(module_path);
     if (!module.loaded()) {
         std::fprintf(stderr, "morvalen-query: %s\n", module.error().c_str());
         return 2;

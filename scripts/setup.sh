@@ -7,10 +7,10 @@ set -euo pipefail
 
 demo=(cmake ninja-build make g++)
 native=("${demo[@]}" g++-multilib clang llvm libgtest-dev googletest libbenchmark-dev pkg-config
-        valgrind cppcheck clang-format clang-tidy python3 file dpkg-dev g++-mingw-w64-i686
+        valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
 packaging=(build-essential debhelper lintian man-db)
-windows=(clang-19 clang-tidy-19 lld-19 wine wine64 mmdebstrap)
+windows=(clang-19 lld-19 wine wine64 mmdebstrap)
 windows_i386=(wine32:i386)
 
 updated=no

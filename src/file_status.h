@@ -13,7 +13,7 @@ namespace morvalen::detail {
 // failure `access_time` holds defined content, never an uninitialised read:
 // whatever the record held, or the caller's own value where the platform
 // fills no record. One platform call, no heap.
-std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept;
+std::int32_t query_file_status(const char* path, std::int64_t& access_time) noexcept;
 
 } // namespace morvalen::detail
 

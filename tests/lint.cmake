@@ -3,9 +3,10 @@
 # finding fails. Each Windows tree lints its own sources the same way
 # (tests/windows.cmake, tests/module_checks.cmake). Each tool is needed: a
 # missing one stops the configuration and names the Debian package
-# (MORVALEN_LINT=OFF leaves them out).
-morvalen_find_tool(MORVALEN_CLANG_FORMAT clang-format NAMES clang-format clang-format-14)
-morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy NAMES run-clang-tidy run-clang-tidy-14)
+# (MORVALEN_LINT=OFF leaves them out). clang-format and clang-tidy are
+# LLVM 19's, which Debian 12 and 13 both ship, so that both give one verdict.
+morvalen_find_tool(MORVALEN_CLANG_FORMAT clang-format-19 NAMES clang-format-19)
+morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy-19 NAMES run-clang-tidy-19)
 morvalen_find_tool(MORVALEN_CPPCHECK cppcheck NAMES cppcheck)
 
 file(GLOB_RECURSE morvalen_lint_sources CONFIGURE_DEPENDS

@@ -5,9 +5,9 @@
 morvalen_find_python()
 morvalen_find_tool(MORVALEN_LLVM_READOBJ llvm NAMES llvm-readobj llvm-readobj-14)
 morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-14)
-# The module's compile commands are clang 19's, whose flags clang-tidy 14
-# does not know.
-morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY_19 clang-tidy-19 NAMES run-clang-tidy-19)
+# clang-tidy of LLVM 19, as every tree's lint, which knows the flags of the
+# module's compile commands.
+morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy-19 NAMES run-clang-tidy-19)
 # What a nested configure with the module's toolchain is given (-DTOOLS=):
 # an initial cache with the generator and the tools found here. A hosts
 # tree wrote it already for its external projects.
@@ -36,13 +36,12 @@ function(morvalen_module_checks flavour build_tree dll pdb lib)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/reproducible_module.cmake)
 
     if(MORVALEN_LINT)
-        # Checks that clang-tidy 14 lacks and whose advice the module cannot
-        # take: DllMain keeps external linkage, an anonymous namespace would
-        # change the runtime-free layer's bytes between builds, and the
-        # freestanding headers are reached through file_status.h.
-        morvalen_clang_tidy_test(lint.clang_tidy_module.${suffix} ${MORVALEN_RUN_CLANG_TIDY_19} ${build_tree}
+        # Checks whose advice the module cannot take: DllMain keeps external
+        # linkage, and an anonymous namespace would change the runtime-free
+        # layer's bytes between builds.
+        morvalen_clang_tidy_test(lint.clang_tidy_module.${suffix} ${MORVALEN_RUN_CLANG_TIDY} ${build_tree}
             "${PROJECT_SOURCE_DIR}/src/"
-            "-checks=-misc-use-internal-linkage,-misc-use-anonymous-namespace,-misc-include-cleaner")
+            "-checks=-misc-use-internal-linkage,-misc-use-anonymous-namespace")
     endif()
 endfunction()
 

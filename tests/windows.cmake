@@ -123,7 +123,7 @@ morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CM
 # C++ headers by itself; CMake found the compiler's own search list, less
 # GCC's own intrinsics headers, which clang replaces with its own.
 if(MORVALEN_LINT)
-    morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy NAMES run-clang-tidy run-clang-tidy-14)
+    morvalen_find_tool(MORVALEN_RUN_CLANG_TIDY clang-tidy-19 NAMES run-clang-tidy-19)
     set(search_list ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
     list(FILTER search_list EXCLUDE REGEX "/lib/gcc/[^/]+/[^/]+/include(-fixed)?$")
     list(TRANSFORM search_list PREPEND "-extra-arg=-isystem")

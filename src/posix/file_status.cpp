@@ -5,7 +5,7 @@
 
 namespace morvalen::detail {
 
-std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
+std::int32_t query_file_status(const char* path, std::int64_t& access_time) noexcept
 {
     // stat's own system call on 64-bit systems (newfstatat), which gives
     // 64-bit seconds; on 32-bit ones, built with 64-bit time, the C library

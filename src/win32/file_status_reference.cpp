@@ -4,10 +4,10 @@
 
 namespace morvalen::detail {
 
-std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
+std::int32_t query_file_status(const char* path, std::int64_t& access_time) noexcept
 {
     // Zeroed first: the runtime need not fill the record when it fails.
-    struct _stat64i32 buff {};
+    struct _stat64i32 buff{};
     const int result = _stat64i32(path, &buff);
     access_time = buff.st_atime;
     return result;

@@ -76,14 +76,16 @@ static std::int64_t seconds_since_1970(const FILETIME& time) noexcept
 
 // The system's name, declared here because the module is built without the
 // platform's headers.
-extern "C" __declspec(dllimport) morvalen::runtime_free::BOOL
-    __stdcall GetFileAttributesExA(const char* name, int level, void* information);
+extern "C" {
+__declspec(dllimport) morvalen::runtime_free::BOOL __stdcall GetFileAttributesExA(const char* name, int level,
+                                                                                  void* information);
+}
 
 namespace morvalen::detail {
 
 using namespace morvalen::runtime_free;
 
-std::int32_t query_file_status(char* path, std::int64_t& access_time) noexcept
+std::int32_t query_file_status(const char* path, std::int64_t& access_time) noexcept
 {
     // The path goes to the system as given, in the ANSI code page, as the
     // runtime's own query passes it.

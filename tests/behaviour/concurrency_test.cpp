@@ -103,7 +103,7 @@ TEST_F(ModuleTest, ConcurrentQueriesWhileAnotherThreadOpensAndClosesReferences)
     std::thread churn([&] {
         const std::string path = module_under_test();
         while (!done.load()) {
-            host::module extra(path);
+            const host::module extra(path);
             if (!extra.loaded() || extra.find(host::symbols.query) != reinterpret_cast<void*>(query_)) {
                 ++failed_loads;
             }

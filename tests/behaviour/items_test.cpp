@@ -24,11 +24,11 @@ protected:
 
 TEST_F(ItemsTest, DataItemStartsAtZeroAndNoQueryChangesIt)
 {
-    std::int32_t* item = data_item();
+    const std::int32_t* item = data_item();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(*item, 0);
     guarded_record guarded;
-    std::string file = scratch_.path("file");
+    const std::string file = scratch_.path("file");
     ASSERT_EQ(make_file(file), "");
     for (int i = 0; i < 10; ++i) {
         query(file, guarded);
@@ -50,7 +50,7 @@ TEST_F(ItemsTest, DataItemKeepsWhatTheHostWritesUntilUnloadAndIsZeroAfterReload)
     ASSERT_TRUE(module_->close());
     ASSERT_FALSE(host::is_loaded(path)) << "the module stayed mapped after its last reference was closed";
 
-    host::module again(path);
+    const host::module again(path);
     ASSERT_TRUE(again.loaded()) << again.error();
     auto* reloaded = again.find_as<std::int32_t*>(host::symbols.data);
     ASSERT_NE(reloaded, nullptr);
@@ -67,7 +67,7 @@ TEST_F(ItemsTest, LoadingAndUnloadingWithNoCallLeavesNoTrace)
         ASSERT_TRUE(idle.close());
         ASSERT_FALSE(host::is_loaded(path));
     }
-    host::module after(path);
+    const host::module after(path);
     ASSERT_TRUE(after.loaded()) << after.error();
     auto* item = after.find_as<std::int32_t*>(host::symbols.data);
     ASSERT_NE(item, nullptr);
@@ -79,7 +79,7 @@ TEST_F(ItemsTest, EveryReloadStartsTheDataItemAtZero)
     const std::string path = module_under_test();
     ASSERT_TRUE(module_->close());
     for (int cycle = 0; cycle < reload_cycles; ++cycle) {
-        host::module fresh(path);
+        const host::module fresh(path);
         ASSERT_TRUE(fresh.loaded()) << fresh.error();
         auto* item = fresh.find_as<std::int32_t*>(host::symbols.data);
         ASSERT_NE(item, nullptr);
@@ -119,7 +119,7 @@ TEST_F(ItemsTest, ConstructorAndAssignmentTouchNoBytes)
     ASSERT_NE(construct, nullptr);
     ASSERT_NE(assign, nullptr);
     // Nor the data item: a class that counted its objects there would.
-    std::int32_t* item = data_item();
+    const std::int32_t* item = data_item();
     ASSERT_NE(item, nullptr);
     const std::int32_t item_before = *item;
 
@@ -146,7 +146,7 @@ TEST_F(ItemsTest, ConstructorAndAssignmentTouchNoBytes)
 TEST_F(ItemsTest, ThreadsStartingAndStoppingChangeNothing)
 {
     // On platforms with an entry callback each thread is announced to it.
-    std::int32_t* item = data_item();
+    const std::int32_t* item = data_item();
     ASSERT_NE(item, nullptr);
     for (int round = 0; round < 10; ++round) {
         std::vector<std::thread> threads;

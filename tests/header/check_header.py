@@ -48,12 +48,14 @@ def main():
     failed = 0
     with tempfile.TemporaryDirectory(prefix="morvalen-header-") as work:
         work = Path(work)
-        # Only <stddef.h>: the compiler's own, alone in a directory.
+        # Only <stddef.h>: the compiler's own, alone in a directory with the
+        # pieces it includes itself (clang 19's __stddef_*.h).
         only_stddef = work / "only-stddef"
         only_stddef.mkdir()
         resource = subprocess.run([clangxx, "-print-resource-dir"], check=True, capture_output=True,
                                   text=True).stdout.strip()
-        shutil.copy(Path(resource) / "include" / "stddef.h", only_stddef)
+        for header in [Path(resource) / "include" / "stddef.h", *(Path(resource) / "include").glob("__stddef_*.h")]:
+            shutil.copy(header, only_stddef)
 
         old_windows = [clangxx, "--target=i686-pc-windows-msvc", "-fms-compatibility-version=14.00", "-std=c++98",
                        "-ffreestanding", "-nostdinc", "-isystem", str(only_stddef),

@@ -14,7 +14,7 @@ bool runtime_access_time(const std::string& /*path*/, std::int64_t& /*seconds*/,
 
 int system_status(const std::string& path)
 {
-    struct stat buff {};
+    struct stat buff{};
     return stat(path.c_str(), &buff) == 0 ? 0 : -1;
 }
 

@@ -45,7 +45,7 @@ bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::st
         why = "the bound runtime exports no _stat64i32";
         return false;
     }
-    struct _stat64i32 buff {};
+    struct _stat64i32 buff{};
     if (query(path.c_str(), &buff) != 0) {
         why = "the bound runtime cannot read the status of " + path;
         return false;

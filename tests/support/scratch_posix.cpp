@@ -84,7 +84,7 @@ std::string write_access_time(const std::string& path, std::int64_t seconds)
 
 bool read_access_time(const std::string& path, std::int64_t& seconds)
 {
-    struct stat status {};
+    struct stat status{};
     if (stat(path.c_str(), &status) != 0) {
         return false;
     }
