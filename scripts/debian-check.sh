@@ -4,8 +4,8 @@
 #  1. makes the source package afresh from the tree (scripts/debian-source.sh),
 #     never reusing one an earlier run left;
 #  2. builds it with sbuild in unshare mode for this machine's architecture,
-#     from a bookworm tarball with nothing but build-essential (made once with
-#     mmdebstrap from this machine's apt sources, and cached), the suite
+#     from a tarball of the release this machine runs (or --dist's) with
+#     nothing but build-essential (made once with mmdebstrap, and cached), the suite
 #     running in dh_auto_test; the .changes holds the .dsc (--source);
 #  3. runs debian/tests with autopkgtest on that .changes, so on the .dsc that
 #     was built and the packages built from it, in a fresh unshare root;
@@ -13,21 +13,28 @@
 #     with the checks on, as Debian's cross builds run;
 #  5. runs lintian over both builds, which must report nothing at warning
 #     level or above.
-#   scripts/debian-check.sh [--host ARCH] [--no-cross]
+#   scripts/debian-check.sh [--dist SUITE] [--host ARCH] [--no-cross]
+# SUITE: bookworm (Debian 12) or trixie (Debian 13); by default this machine's.
 # Unshare mode needs a subordinate id range for root: where /etc/subuid or
 # /etc/subgid has none, the run adds one and, when it ends, however it ends,
 # puts the file back as it found it. Runs on one machine take turns.
-# Logs and results: build/sbuild/. The tarball: /var/tmp/morvalen-debian/.
+# Logs and results: build/sbuild/. The tarballs: /var/tmp/morvalen-debian/SUITE-ARCH.tar.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cross=arm64
+dist="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
 while [ $# -gt 0 ]; do
     case "$1" in
+        --dist) dist="${2:?--dist needs a suite}"; shift 2 ;;
         --host) cross="${2:?--host needs an architecture}"; shift 2 ;;
         --no-cross) cross=""; shift ;;
-        *) echo "usage: debian-check.sh [--host ARCH] [--no-cross]" >&2; exit 2 ;;
+        *) echo "usage: debian-check.sh [--dist SUITE] [--host ARCH] [--no-cross]" >&2; exit 2 ;;
     esac
 done
+case "$dist" in
+    bookworm | trixie) ;;
+    *) echo "debian-check: --dist must be bookworm or trixie, not '$dist'" >&2; exit 2 ;;
+esac
 if [ "$(id -u)" -ne 0 ]; then
     echo "debian-check: run as root: it installs tools and may add a range to /etc/subuid and /etc/subgid" >&2
     exit 1
@@ -134,12 +141,12 @@ for file in /etc/subuid /etc/subgid; do
     echo "debian-check: added root:$start:65536 to $file for this run"
 done
 
-tarball="$cache/bookworm-$arch.tar"
+tarball="$cache/$dist-$arch.tar"
 if [ ! -f "$tarball" ]; then
     echo "debian-check: making $tarball (once)"
     rm -f "$cache/partial.tar"
     # mmdebstrap takes the format from the name's ending.
-    run mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils bookworm "$cache/partial.tar"
+    run mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils "$dist" "$cache/partial.tar"
     mv "$cache/partial.tar" "$tarball"
 fi
 
@@ -161,7 +168,7 @@ build() {
     shift 2
     mkdir -p "$folder"
     echo "debian-check: sbuild --host=$host $* $(basename "$dsc")"
-    run sbuild --chroot-mode=unshare --chroot="$tarball" --dist=bookworm --host="$host" --source \
+    run sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$dist" --host="$host" --source \
         --no-run-lintian --no-run-piuparts --no-run-autopkgtest --build-dir="$folder" "$@" "$dsc" \
         >"$folder/sbuild.log" 2>&1 </dev/null || {
         # sbuild writes its own words to the first, the build's to the second.
@@ -179,7 +186,7 @@ echo "debian-check: autopkgtest $(basename "$changes")"
 # The testbed's package lists are fetched afresh, for the tests' own
 # dependencies.
 run autopkgtest --output-dir "$out/autopkgtest" --setup-commands="apt-get update" "$changes" \
-    -- unshare --release bookworm --tarball "$tarball" >"$out/autopkgtest.log" 2>&1 </dev/null || {
+    -- unshare --release "$dist" --tarball "$tarball" >"$out/autopkgtest.log" 2>&1 </dev/null || {
     tail -30 "$out/autopkgtest.log" >&2
     echo "debian-check: autopkgtest failed; its log: $out/autopkgtest.log" >&2
     exit 1
@@ -193,7 +200,7 @@ fi
 cat "$out/autopkgtest/summary"
 
 # The source package and each build's packages; not the .changes, whose
-# distribution is the tarball's (bookworm) where the changelog's is unstable.
+# distribution is the tarball's ($dist) where the changelog's is unstable.
 packages=("$out/$arch/$(basename "$dsc")" "$out/$arch"/*.deb)
 if [ -n "$cross" ]; then
     build "$cross" "cross-$cross" --profiles=cross

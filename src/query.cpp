@@ -16,6 +16,9 @@ constexpr std::int32_t low_32_bits(std::int64_t value) noexcept
 
 } // namespace
 
+// The path is only read, but the exported declaration, and so its decorated
+// name, takes a pointer to modifiable characters.
+// cppcheck-suppress constParameterPointer
 int fnmorvalen(char* path, TD1* out)
 {
     // A null path never reaches the platform: the kernel's call has no

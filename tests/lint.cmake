@@ -28,6 +28,8 @@ morvalen_clang_tidy_test(lint.clang_tidy ${MORVALEN_RUN_CLANG_TIDY} ${PROJECT_BI
 add_test(NAME lint.cppcheck
     COMMAND ${MORVALEN_CPPCHECK} --enable=warning,style,performance,portability --error-exitcode=1
         --inline-suppr --std=c++20 --quiet --library=googletest --suppress=useStlAlgorithm
+        # cppcheck 2.17 says where it limits its analysis; 2.10 does not.
+        --suppress=normalCheckLevelMaxBranches
         -I ${PROJECT_SOURCE_DIR}/include -I ${PROJECT_SOURCE_DIR}/src -I ${PROJECT_SOURCE_DIR}/host
         -I ${PROJECT_SOURCE_DIR}/tests/support -I ${PROJECT_SOURCE_DIR}/tests/behaviour
         ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/host ${PROJECT_SOURCE_DIR}/tests
