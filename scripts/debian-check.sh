@@ -207,5 +207,7 @@ if [ -n "$cross" ]; then
     packages+=("$out/cross-$cross"/*.deb)
 fi
 echo "debian-check: lintian on the source package and every .deb"
-lintian --fail-on error,warning --display-level ">=warning" "${packages[@]}"
+# Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
+# the newer one that the package follows.
+lintian --fail-on error,warning --display-level ">=warning" --suppress-tags newer-standards-version "${packages[@]}"
 echo "debian-check: passed"

@@ -27,7 +27,9 @@ bash scripts/debian-source.sh "$out" >/dev/null
     tail -40 "$out/build.log" >&2
     exit 1
 }
-lintian --fail-on error,warning --display-level ">=warning" "$out"/morvalen_"$debian_version"_*.changes
+# Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
+# the newer one that the package follows.
+lintian --fail-on error,warning --display-level ">=warning" --suppress-tags newer-standards-version "$out"/morvalen_"$debian_version"_*.changes
 
 mapfile -t presets < <(cmake --list-presets=package | sed -n 's/^  "\(.*\)".*/\1/p')
 for preset in "${presets[@]}"; do
