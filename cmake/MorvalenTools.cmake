@@ -39,7 +39,7 @@ endfunction()
 # PATH is.
 function(morvalen_find_msvc_abi_tools)
     # clang 16 or later can leave the command line out of the PDB; Debian 12
-    # has clang 19 beside its default 14.
+    # has clang 19 beside its default 14, and 19 is Debian 13's default.
     morvalen_find_tool(MORVALEN_CLANGXX clang-19 NAMES clang++-19 PATHS /usr/lib/llvm-19/bin)
     file(REAL_PATH "${MORVALEN_CLANGXX}" clang_file)
     get_filename_component(clang_dir "${clang_file}" DIRECTORY)

@@ -40,6 +40,8 @@ bool runtime_access_time(const std::string& path, std::int64_t& seconds, std::st
     }
     // The record as MinGW's headers declare it has the runtime's layout.
     using stat_fn = int(__cdecl*)(const char*, struct _stat64i32*);
+    // Through void*: g++ warns of a cast from FARPROC to another function type.
+    // NOLINTNEXTLINE(bugprone-casting-through-void)
     const auto query = reinterpret_cast<stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")));
     if (query == nullptr) {
         why = "the bound runtime exports no _stat64i32";
