@@ -43,55 +43,68 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/morvalen.h DESTINATION include)
 
 include(CMakePackageConfigHelpers)
 set(config_dir lib/cmake/morvalen)
-# A target for each flavour the architecture has: morvalen::morvalen for the
-# reference build, morvalen::runtime_free for the runtime-free one.
-set(MORVALEN_CONFIG_FLAVOURS)
+# A target for each flavour the architecture has, morvalen::reference and
+# morvalen::runtime_free, and morvalen::morvalen, the DLL to ship: the
+# runtime-free one, which every zip has.
+set(MORVALEN_CONFIG_FLAVOURS morvalen:runtime-free)
 foreach(flavour IN LISTS MORVALEN_WINDOWS_FLAVOURS)
-    if(flavour STREQUAL "reference")
-        list(APPEND MORVALEN_CONFIG_FLAVOURS morvalen:reference)
-    else()
-        list(APPEND MORVALEN_CONFIG_FLAVOURS runtime_free:runtime-free)
-    endif()
+    string(REPLACE "-" "_" target ${flavour})
+    list(APPEND MORVALEN_CONFIG_FLAVOURS ${target}:${flavour})
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/morvalenWindowsConfig.cmake.in
     ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake @ONLY)
 # Found only by a project that can link it: one for Windows, for this
-# processor, in the platform compiler's ABI or, where the tree made the GNU
-# import library, in MinGW-w64's. The processor is the compiler's
-# architecture for the platform compiler and for clang in its ABI
-# (CMAKE_SYSTEM_PROCESSOR gives the building machine's in a native Windows
-# build), MinGW's processor for MinGW; the size of a pointer, which the
-# basic version file compares, is the same on x64 and ARM64.
-set(architectures "x86:X86:^([xX]86|i[3-6]86)$" "x64:x64:^(x86_64|AMD64|amd64|x64)$" "arm64:ARM64:")
+# architecture, in the platform compiler's ABI or, where the tree made the
+# GNU import library, in MinGW-w64's. What the project's compiler targets
+# decides, never CMAKE_SYSTEM_PROCESSOR, which on Windows is the building
+# machine's and which many a MinGW toolchain file leaves unset: the platform
+# compiler's architecture, or MinGW's target triple (the compiler target the
+# project set, else the compiler's -dumpmachine) with its pointer size.
+set(architectures "x86:X86:^i[3-6]86-:4" "x64:x64:^x86_64-:8" "arm64:ARM64::8")
 list(FILTER architectures INCLUDE REGEX "^${MORVALEN_WINDOWS_ARCH}:")
 string(REPLACE ":" ";" architecture "${architectures}")
 list(GET architecture 1 architecture_id)
-list(GET architecture 2 mingw_processors)
+list(GET architecture 2 mingw_triple)
+list(GET architecture 3 pointer_size)
 set(abis "the platform compiler's C++ ABI")
 if(NOT DEFINED gnu_import_library)
-    set(mingw_processors "")
-elseif(mingw_processors)
+    set(mingw_triple "")
+elseif(mingw_triple)
     string(APPEND abis " or MinGW-w64")
 endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     COMPATIBILITY SameMajorVersion)
-file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "
-set(_morvalen_links FALSE)
-if(CMAKE_SYSTEM_NAME STREQUAL \"Windows\")
-    if(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL \"MSVC\")
-        if(CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL \"${architecture_id}\")
-            set(_morvalen_links TRUE)
-        endif()
-    elseif(MINGW AND NOT \"${mingw_processors}\" STREQUAL \"\" AND CMAKE_SYSTEM_PROCESSOR MATCHES \"${mingw_processors}\")
-        set(_morvalen_links TRUE)
+string(CONFIGURE [=[
+# Taken only by a project whose compiler targets @architecture_id@ Windows in @abis@;
+# any other is told what it is and what this SDK needs.
+set(_morvalen_project "")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+    set(_morvalen_project "a project for ${CMAKE_SYSTEM_NAME}")
+elseif(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
+    if(NOT CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL "@architecture_id@")
+        set(_morvalen_project "a project in the platform compiler's C++ ABI for ${CMAKE_CXX_COMPILER_ARCHITECTURE_ID}")
     endif()
+elseif(MINGW)
+    set(_morvalen_triple "${CMAKE_CXX_COMPILER_TARGET}")
+    if(NOT _morvalen_triple)
+        execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -dumpmachine OUTPUT_VARIABLE _morvalen_triple
+            OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
+    if("@mingw_triple@" STREQUAL "" OR NOT _morvalen_triple MATCHES "@mingw_triple@"
+            OR NOT CMAKE_SIZEOF_VOID_P EQUAL @pointer_size@)
+        set(_morvalen_project "a MinGW-w64 project for ${_morvalen_triple}, with ${CMAKE_SIZEOF_VOID_P}-byte pointers")
+    endif()
+else()
+    set(_morvalen_project "a Windows project in neither ABI")
 endif()
-if(NOT _morvalen_links)
-    set(PACKAGE_VERSION \"\${PACKAGE_VERSION} (Windows ${architecture_id}: ${abis})\")
+if(_morvalen_project)
+    set(PACKAGE_VERSION "${PACKAGE_VERSION} (Windows @architecture_id@: @abis@; this is ${_morvalen_project})")
     set(PACKAGE_VERSION_UNSUITABLE TRUE)
 endif()
-unset(_morvalen_links)
-")
+unset(_morvalen_project)
+unset(_morvalen_triple)
+]=] version_check @ONLY)
+file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "${version_check}")
 install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
     DESTINATION ${config_dir})
 

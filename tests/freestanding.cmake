@@ -48,7 +48,8 @@ morvalen_platform_abi_host_test(runtime-free)
 # The zip, unpacked: what it holds, its text, a find_package consumer for
 # ARM64, and none for x64, x86, MinGW or Linux.
 set(toolchains ${PROJECT_SOURCE_DIR}/cmake/toolchains)
-morvalen_zip_test("-DREFUSED=${toolchains}/x86_64-windows-msvc-clang.cmake|${toolchains}/i686-windows-msvc-clang.cmake|${toolchains}/x86_64-w64-mingw32.cmake|native")
+set(mingw_toolchains ${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw)
+morvalen_zip_test("-DREFUSED=${toolchains}/x86_64-windows-msvc-clang.cmake|${toolchains}/i686-windows-msvc-clang.cmake|${toolchains}/x86_64-w64-mingw32.cmake|${mingw_toolchains}/x86_64-no-processor.cmake|${mingw_toolchains}/i686-on-amd64.cmake|native")
 
 # The reference flavour, which this architecture cannot have, is refused
 # at configure time.

@@ -61,7 +61,8 @@ function(morvalen_zip_test)
     morvalen_wine_script_test(package.zip_loads_under_wine packaging/zip_host.cmake
         -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DNAME=${MORVALEN_PACKAGE_NAME}
         -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
-        -DTOOLS=${MORVALEN_NESTED_TOOLS} ${ARGN})
+        -DTOOLS=${MORVALEN_NESTED_TOOLS}
+        "-DWINDOWS_VERSION=${MORVALEN_SUBSYSTEM_VERSION_NAME} (Windows version ${MORVALEN_SUBSYSTEM_VERSION})" ${ARGN})
 endfunction()
 
 # `cmake --install` with no prefix stays inside the build tree.

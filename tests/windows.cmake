@@ -105,18 +105,27 @@ morvalen_platform_abi_host_test(reference -DRUNTIME=$<TARGET_FILE_DIR:morvalen_t
 morvalen_platform_abi_host_test(runtime-free)
 
 # The zip holds both flavours; the stand-in plays the system's runtime. The
-# other processors' projects, the other processor's MinGW one and a Linux
-# one do not take it; this tree's own MinGW project links it.
+# other processors' projects, the other processor's MinGW ones (with the
+# processor set, without it, or with the building machine's) and a Linux
+# one do not take it; this tree's own MinGW project links it, and MinGW
+# projects of this processor that CMake tells no processor or another take it.
 file(GLOB refused ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-windows-msvc-clang.cmake
     ${PROJECT_SOURCE_DIR}/cmake/toolchains/*-w64-mingw32.cmake)
+file(GLOB mingw_toolchains ${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw/*.cmake)
+string(REGEX REPLACE "-.*" "" mingw_architecture ${MORVALEN_MINGW_TRIPLE})
+set(mingw_accepted ${mingw_toolchains})
+list(FILTER mingw_accepted INCLUDE REGEX "/${mingw_architecture}-[^/]*$")
+list(REMOVE_ITEM mingw_toolchains ${mingw_accepted})
+list(APPEND refused ${mingw_toolchains})
 get_filename_component(own_toolchain "${MORVALEN_MODULE_TOOLCHAIN}" ABSOLUTE)
 get_filename_component(own_mingw_toolchain "${CMAKE_TOOLCHAIN_FILE}" ABSOLUTE)
 list(REMOVE_ITEM refused "${own_toolchain}" "${own_mingw_toolchain}")
 list(APPEND refused native)
 string(REPLACE ";" "|" refused "${refused}")
+string(REPLACE ";" "|" mingw_accepted "${mingw_accepted}")
 morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
     "-DREFUSED=${refused}" -DMINGW_TOOLCHAIN=${own_mingw_toolchain}
-    -DMINGW_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw)
+    -DMINGW_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw "-DMINGW_ACCEPTED=${mingw_accepted}")
 
 # The hosts' Windows sources, which the native tree does not compile, with
 # the flags their targets here were built with. clang cannot find MinGW's

@@ -2,14 +2,16 @@
 # would: it must hold what the user needs and nothing else; each flavour's
 # demo host must answer from its own folder under Wine with the DLL beside
 # it; and a host configured with the module's own toolchain must find the
-# SDK with find_package, link morvalen::runtime_free, copy the DLL beside
-# itself from the target's location and run with nothing else deployed.
+# SDK with find_package, link morvalen::morvalen, copy the DLL beside itself
+# and install both as README.txt says, and run with nothing else deployed.
 # Where the architecture has the runtime-free build alone (ARM64: RUNTIME
 # not given), the zip holds that flavour and no demo host. A project of
-# another processor, for Linux or in MinGW's ABI (REFUSED) must not find it.
+# another processor, for Linux or in MinGW's ABI (REFUSED) must not find it,
+# and CMake must say what it is; each of MINGW_ACCEPTED, MinGW toolchains
+# that set no processor or the building machine's, must.
 #   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DTOOLS=... [-DREFUSED=toolchain|...] [-DMINGW_TOOLCHAIN=... -DMINGW_SOURCE=...]
-#       -P zip_host.cmake
+#       -DTOOLCHAIN=... -DTOOLS=... -DWINDOWS_VERSION=... [-DREFUSED=toolchain|...]
+#       [-DMINGW_TOOLCHAIN=... -DMINGW_SOURCE=... -DMINGW_ACCEPTED=toolchain|...] -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
@@ -41,15 +43,21 @@ if(RUNTIME)
         reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
         reference/lib/libmorvalen.dll.a runtime-free/bin/morvalen-query.exe runtime-free/lib/libmorvalen.dll.a)
     # The text says which DLL to ship and how other compilers reach the items.
-    set(readme_says "runtime-free\\bin\\morvalen.dll" "14001" "GetProcAddress" "__thiscall"
-        "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z" "find_package" "Microsoft C++ ABI"
-        "a bare drive" "\\\\?\\\" before a path" "before 1970" "leave 0 and 0" ".pdb files" "libmorvalen.dll.a")
+    set(readme_says "14001" "__thiscall" "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z"
+        "a bare drive" "\\\\?\\\" before a path" "before 1970" "libmorvalen.dll.a" "morvalen::reference")
 else()
     # The text says why there is one DLL, and what it was tested on.
-    set(readme_says "runtime-free\\bin\\morvalen.dll" "never built for this architecture" "Windows 8"
-        "emulated by qemu" "not on a real ARM64 machine" "GetProcAddress" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z"
-        "find_package" "Microsoft C++ ABI")
+    set(readme_says "never built for this architecture" "emulated by qemu" "not on a real ARM64 machine"
+        "?fnmorvalen@@YAHPEADPEAUTD1@@@Z")
 endif()
+# What every zip's text says alike: the DLL to ship and its target, the
+# lowest Windows version by name and number, the record after a failure,
+# what the .pdb is for, and the CMake lines that put the DLL beside a
+# program and in its install.
+list(APPEND readme_says "runtime-free\\bin\\morvalen.dll" "GetProcAddress" "find_package" "Microsoft C++ ABI"
+    "${WINDOWS_VERSION} or later" "it leaves 0 and 0 in the record" "The morvalen.pdb beside each morvalen.dll"
+    "target_link_libraries(host PRIVATE morvalen::morvalen)" "$<TARGET_RUNTIME_DLLS:host>"
+    "install(IMPORTED_RUNTIME_ARTIFACTS morvalen::morvalen)")
 list(APPEND expected runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
 list(SORT expected)
 if(NOT packed STREQUAL expected)
@@ -94,11 +102,25 @@ foreach(refused IN LISTS REFUSED)
     if(NOT refused STREQUAL "native")
         set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${refused}")
     endif()
+    # What CMake must say the project is: a Linux one, one of the platform
+    # compiler's ABI for its architecture, or MinGW's for its triple.
+    if(refused STREQUAL "native")
+        set(is "a project for Linux")
+    elseif(name MATCHES "windows-msvc")
+        string(REGEX REPLACE "^(i686|x86_64|aarch64).*" "\\1" triple_arch "${name}")
+        string(REPLACE "i686" "X86" is "${triple_arch}")
+        string(REPLACE "x86_64" "x64" is "${is}")
+        string(REPLACE "aarch64" "ARM64" is "${is}")
+        set(is "a project in the platform compiler's C\\+\\+ ABI for ${is}")
+    else()
+        string(REGEX REPLACE "^(i686|x86_64).*" "\\1" triple_arch "${name}")
+        set(is "a MinGW-w64 project for ${triple_arch}-w64-mingw32, with [48]-byte pointers")
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/refused-${name}" -C "${TOOLS}" ${toolchain}
-            "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free
+            "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=morvalen
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^:]*: the platform compiler's C\\+\\+ ABI")
-        message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason (exit ${result}): ${errors}")
+    if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^:]*: the platform compiler's C\\+\\+ ABI[^;]*; this is ${is}\\)")
+        message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason than that it is '${is}' (exit ${result}): ${errors}")
     endif()
     string(REGEX MATCH "version: [^\n]*" reason "${errors}")
     message(STATUS "a project with ${name} does not take it: ${reason}")
@@ -126,10 +148,41 @@ if(MINGW_TOOLCHAIN)
     endif()
     message(STATUS "the MinGW host: ${output}")
 endif()
+# MinGW projects that CMake gives no processor, or the building machine's,
+# take the zip of what their compiler targets.
+string(REPLACE "|" ";" MINGW_ACCEPTED "${MINGW_ACCEPTED}")
+foreach(accepted IN LISTS MINGW_ACCEPTED)
+    get_filename_component(name "${accepted}" NAME_WE)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${MINGW_SOURCE}" -B "${WORK}/mingw-${name}" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${accepted}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "a MinGW project with ${name} did not take the SDK (exit ${result}): ${output}${errors}")
+    endif()
+    message(STATUS "a MinGW project with ${name} takes it")
+endforeach()
 
-# A consumer of the unpacked SDK.
-morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=runtime_free)
+# A consumer of the unpacked SDK, which knows nothing of which zip it got:
+# morvalen::morvalen and morvalen::runtime_free are the runtime-free DLL,
+# morvalen::reference the reference one where the zip has it.
+morvalen_build_platform_abi_host("${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=morvalen)
+execute_process(COMMAND ${CMAKE_COMMAND} "${WORK}/consumer" OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "morvalen targets: [^\n]*" targets "${output}")
+set(expected_targets "morvalen targets: morvalen=${unpacked}/runtime-free/bin/morvalen.dll;runtime_free=${unpacked}/runtime-free/bin/morvalen.dll")
+if(RUNTIME)
+    string(APPEND expected_targets ";reference=${unpacked}/reference/bin/morvalen.dll")
+endif()
+if(NOT targets STREQUAL expected_targets)
+    message(FATAL_ERROR "the package's targets: '${targets}', expected '${expected_targets}'")
+endif()
 if(NOT EXISTS "${WORK}/consumer/morvalen.dll")
     message(FATAL_ERROR "the consumer did not copy morvalen.dll beside itself")
 endif()
 morvalen_run_platform_abi_host("the find_package consumer of the unpacked zip" "${WORK}/consumer/platform_abi_host.exe")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${WORK}/consumer" --prefix "${WORK}/consumer-install"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+foreach(installed bin/platform_abi_host.exe bin/morvalen.dll)
+    if(NOT EXISTS "${WORK}/consumer-install/${installed}")
+        message(FATAL_ERROR "the consumer's install has no ${installed}")
+    endif()
+endforeach()

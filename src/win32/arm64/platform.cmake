@@ -13,6 +13,7 @@ set(MORVALEN_WINDOWS_FLAVOURS runtime-free)
 set(MORVALEN_WINDOWS_NAMES x64)
 # Windows 8, the oldest system that the platform's linker accepts for ARM64.
 set(MORVALEN_SUBSYSTEM_VERSION 6.02)
+set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows 8")
 set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 # Unwind data for every function that has a frame, as on x64.
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS -fasynchronous-unwind-tables)

@@ -14,6 +14,7 @@ set(MORVALEN_MANIFEST_ARCHITECTURE amd64)
 # Windows XP x64, the oldest 64-bit system of the runtime's era: its linker
 # accepts nothing lower than 5.02 for x64.
 set(MORVALEN_SUBSYSTEM_VERSION 5.02)
+set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows XP x64 Edition")
 set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 # Unwind data for every function, which the system's stack walks and
 # exception dispatch read; clang writes none without -fno-exceptions' help.

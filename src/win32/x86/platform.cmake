@@ -14,6 +14,7 @@ set(MORVALEN_WINDOWS_NAMES x86)
 set(MORVALEN_MANIFEST_ARCHITECTURE x86)
 # Windows XP, the oldest system of the runtime's era.
 set(MORVALEN_SUBSYSTEM_VERSION 5.01)
+set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows XP")
 set(MORVALEN_PLATFORM_LINK_OPTIONS)
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS)
 # Hosts and tests: MinGW-w64, in a tree of their own that builds the module,
