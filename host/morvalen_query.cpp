@@ -170,6 +170,18 @@ std::string shell_word(std::string_view name)
     return word + "'";
 }
 
+// The loader's words with the module's name, wherever they give it, as one
+// shell word: the name is the user's, and may hold what a terminal obeys.
+std::string with_module_named(std::string text, const std::string& module_path)
+{
+    const std::string word = shell_word(module_path);
+    for (std::size_t at = text.find(module_path); !module_path.empty() && at != std::string::npos;
+         at = text.find(module_path, at + word.size())) {
+        text.replace(at, module_path.size(), word);
+    }
+    return text;
+}
+
 // Output that cannot be written is a failure, as for any tool of the system.
 int finish(int status)
 {
@@ -278,12 +290,13 @@ int main(int argc, char** argv)
 
     const morvalen::host::module module(module_path);
     if (!module.loaded()) {
-        std::fprintf(stderr, "morvalen-query: %s\n", module.error().c_str());
+        std::fprintf(stderr, "morvalen-query: %s\n", with_module_named(module.error(), module_path).c_str());
         return 2;
     }
     const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
     if (query == nullptr) {
-        std::fprintf(stderr, "morvalen-query: %s exports no %s\n", module_path.c_str(), morvalen::host::symbols.query);
+        std::fprintf(stderr, "morvalen-query: %s exports no %s\n", shell_word(module_path).c_str(),
+                     morvalen::host::symbols.query);
         return 2;
     }
 

@@ -56,7 +56,9 @@ morvalen_zip_test("-DREFUSED=${toolchains}/x86_64-windows-msvc-clang.cmake|${too
 morvalen_test_work(package.reference_flavour_refused work)
 add_test(NAME package.reference_flavour_refused
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
-        -DTOOLS=${MORVALEN_NESTED_TOOLS} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
+        -DTOOLS=${MORVALEN_NESTED_TOOLS} -DFLAVOUR=reference
+        "-DSAYS=MORVALEN_WINDOWS_FLAVOUR=reference cannot be built for|2005 debug runtime|-DMORVALEN_WINDOWS_FLAVOUR=runtime-free"
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
 
 # What the runner leaves when it is interrupted, misled by a stale record,
 # killed while it makes a root, given a damaged root, or stopped while

@@ -98,6 +98,15 @@ morvalen_wine_script_test(demo.times_only_the_file_system_sets.reference win32/f
 morvalen_wine_script_test(demo.times_only_the_file_system_sets.runtime_free win32/file_system_times.cmake
     -DHOST=$<TARGET_FILE:morvalen-query> -DMODULE=${runtime_free_module} -DFLAVOUR=runtime-free)
 
+# A hosts tree builds both flavours and refuses the option that picks one,
+# and does not keep it for the next configure.
+morvalen_test_work(package.hosts_tree_refuses_a_flavour work)
+add_test(NAME package.hosts_tree_refuses_a_flavour
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}
+        -DTOOLS=${MORVALEN_NESTED_TOOLS} -DFLAVOUR=runtime-free
+        "-DSAYS=chooses the flavour of a module's own tree|Configure it without -DMORVALEN_WINDOWS_FLAVOUR"
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
+
 # A host in the platform compiler's ABI, against the installed header and
 # each flavour's import library. The reference build gets the stand-in
 # runtime beside it, in the part of the one Windows provides.

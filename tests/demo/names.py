@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The demo host names each file as `ls --quoting-style=shell-escape` does, in
 the C.UTF-8 and the C locale, one line per path, and parses its options as
-getopt_long does.
+getopt_long does, and names a module it cannot load as ls would.
 
     names.py HOST WORK
 
@@ -95,18 +95,54 @@ def check_options(host, work):
     return failures
 
 
+# Module names that a terminal would obey or split, given to --module as a
+# missing file and as a file that is no library.
+MODULE_NAMES = [b"esc\x1b[31mRED\x1b[0m\nx", b"a b", b"tab\there", b"it's"]
+
+
+def check_module_names(host, work):
+    """Every message about the module names it as ls does, and nowhere raw."""
+    failures = []
+    os.chdir(work)
+    with open("FILE", "xb"):
+        pass
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    for name in MODULE_NAMES:
+        path = b"./" + name
+        for exists in (False, True):
+            if exists:
+                with open(path, "xb") as module:
+                    module.write(b"not a library\n")
+            word = subprocess.run(["ls", "--quoting-style=shell-escape", "-d", "--", path], env=env,
+                                  capture_output=True).stdout.rstrip(b"\n") if exists else None
+            run = subprocess.run([host, "--module", path, "FILE"], env=env, capture_output=True)
+            if not exists:
+                with open(path, "xb"):
+                    pass
+                word = subprocess.run(["ls", "--quoting-style=shell-escape", "-d", "--", path], env=env,
+                                      capture_output=True).stdout.rstrip(b"\n")
+            os.unlink(path)
+            raw_left = path in run.stderr.replace(word, b"")
+            if run.returncode != 2 or word not in run.stderr or raw_left or b"\x1b" in run.stderr:
+                failures.append(f"--module {path!r} ({'no library' if exists else 'missing'}): exit {run.returncode},"
+                                f" err {run.stderr!r}, ls {word!r}")
+    os.unlink("FILE")
+    return failures
+
+
 def main():
     host, work = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     if os.path.lexists(work):
         shutil.rmtree(work)
     os.makedirs(work)
-    failures = check_names(host, work, "C.UTF-8") + check_names(host, work, "C") + check_options(host, work)
+    failures = (check_names(host, work, "C.UTF-8") + check_names(host, work, "C") + check_options(host, work)
+                + check_module_names(host, work))
     os.chdir("/")
     shutil.rmtree(work)
     for failure in failures:
         print("FAIL:", failure)
     print(f"{len(NAMES)} names against ls and {len(NAMES) + len(READ_BACK_ONLY)} read back, in two locales;"
-          f" {len(OPTIONS)} option cases: {len(failures)} failed")
+          f" {len(OPTIONS)} option cases, {2 * len(MODULE_NAMES)} module names: {len(failures)} failed")
     return 1 if failures else 0
 
 
