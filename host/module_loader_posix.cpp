@@ -28,21 +28,19 @@ std::string default_module_path()
     const auto slash = directory.rfind('/');
     directory = slash == std::string::npos ? std::string(".") : directory.substr(0, slash);
 
-    // Beside the program in a build tree; in the library directory of the
-    // prefix that the program is installed in; else wherever the dynamic
-    // loader finds the module by its SONAME.
-    const std::string candidates[] = {
-        directory + "/libmorvalen.so",
-#if defined(MORVALEN_LIBDIR_FROM_BINDIR)
-        directory + "/" + MORVALEN_LIBDIR_FROM_BINDIR + "/libmorvalen.so.1",
-#endif
-    };
-    for (const std::string& candidate : candidates) {
-        if (access(candidate.c_str(), F_OK) == 0) {
-            return candidate;
-        }
+    // Beside the program in a build tree; else in the library directory of
+    // the prefix that the program is installed in, named even where it is
+    // missing, so that the load fails there and never takes another copy
+    // that the dynamic loader's search path offers.
+    const std::string beside = directory + "/libmorvalen.so";
+    if (access(beside.c_str(), F_OK) == 0) {
+        return beside;
     }
+#if defined(MORVALEN_LIBDIR_FROM_BINDIR)
+    return directory + "/" + MORVALEN_LIBDIR_FROM_BINDIR + "/libmorvalen.so.1";
+#else
     return "libmorvalen.so.1";
+#endif
 }
 
 module::module(const std::string& path)

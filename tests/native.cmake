@@ -104,10 +104,14 @@ morvalen_script_test(package.pkg_config packaging/pkg_config_host.cmake
     -DPKG_CONFIG=${MORVALEN_PKG_CONFIG} -DPREFIX=${prefix} -DLIBDIR=${CMAKE_INSTALL_LIBDIR} -DCXX=${CMAKE_CXX_COMPILER}
     -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/host.cpp -DOUTPUT=${work}/pkg_config_host)
 add_test(NAME package.installed_demo COMMAND ${prefix}/bin/morvalen-query ${demo_file})
+morvalen_test_work(package.installed_demo_without_library work)
+morvalen_script_test(package.installed_demo_without_library demo/installed_without_library.cmake
+    -DHOST=${prefix}/bin/morvalen-query -DOTHER=$<TARGET_FILE_DIR:morvalen> -DWORK=${work} -DFILE=${demo_file})
 set_tests_properties(package.installed_demo PROPERTIES PASS_REGULAR_EXPRESSION "status 0, quotient")
 set_tests_properties(package.install_relocated PROPERTIES FIXTURES_SETUP installed)
 morvalen_python_test(package.readme_install_list readme_install_list.py ${PROJECT_SOURCE_DIR}/README.md ${prefix})
-set_tests_properties(package.find_package package.pkg_config package.installed_demo package.readme_install_list
+set_tests_properties(package.find_package package.pkg_config package.installed_demo
+    package.installed_demo_without_library package.readme_install_list
     PROPERTIES FIXTURES_REQUIRED installed)
 
 morvalen_downstream_test(package.add_subdirectory subdirectory -DMORVALEN_SOURCE_DIR=${PROJECT_SOURCE_DIR})
