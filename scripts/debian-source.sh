@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian source package of the tree as it stands, in OUT: a copy of
-# the tree's files (OUT/morvalen-VERSION; in a checkout, the files git tracks
-# or would track, as they are now), the upstream tarball of that copy
+# the tree's files (OUT/morvalen-VERSION; in a checkout, the files in git's
+# index, as the work tree holds them now, and nothing else that lies there:
+# an untracked file is left out, and named), the upstream tarball of that copy
 # without debian/ (morvalen_VERSION.orig.tar.gz, the same bytes from every
 # build: names sorted, owner root, every time the changelog's), and the
 # source package (morvalen_VERSION-REVISION.dsc, format 3.0 (quilt)). OUT is
@@ -27,9 +28,11 @@ fi
 rm -rf --one-file-system "$out"
 mkdir -p "$out/morvalen-$version"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    # What git tracks and what it would track, as the work tree holds them:
-    # a file added but not yet committed is in, a deleted one is not.
-    git ls-files -z --cached --others --exclude-standard |
+    # What git's index holds, as the work tree holds it: a file added but
+    # not yet committed is in, a deleted one is not, and one never added (an
+    # example saved in the tree, say) is not either.
+    git ls-files -z --others --exclude-standard | tr '\0' '\n' | sed 's/^/debian-source: left out, untracked: /' >&2
+    git ls-files -z --cached |
         while IFS= read -r -d '' file; do
             if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
         done | sort -zu | xargs -0 cp --parents -t "$out/morvalen-$version"

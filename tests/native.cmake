@@ -121,6 +121,13 @@ morvalen_python_test(package.manual_page packaging/manual_page.py
 # expects the two DLLs to differ.
 morvalen_python_test(package.readme_txt_differences packaging/readme_txt_differences.py
     ${CMAKE_CURRENT_SOURCE_DIR}/behaviour/path_forms_test.cpp ${PROJECT_SOURCE_DIR}/cmake/templates/README.txt.in)
+# The source package from git's index, whatever a reader saved in the tree.
+find_package(Git QUIET)
+if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+    morvalen_test_work(package.source_leaves_out_untracked work)
+    morvalen_script_test(package.source_leaves_out_untracked packaging/source_leaves_out_untracked.cmake
+        -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGIT=${GIT_EXECUTABLE})
+endif()
 morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
 
