@@ -32,7 +32,7 @@ std::string default_module_path()
     // the prefix that the program is installed in, named even where it is
     // missing, so that the load fails there and never takes another copy
     // that the dynamic loader's search path offers.
-    const std::string beside = directory + "/libmorvalen.so";
+    std::string beside = directory + "/libmorvalen.so";
     if (access(beside.c_str(), F_OK) == 0) {
         return beside;
     }
