@@ -126,15 +126,22 @@ foreach(refused IN LISTS REFUSED)
     message(STATUS "a project with ${name} does not take it: ${reason}")
 endforeach()
 
+# Configures the MinGW consumer with `toolchain` in `build`: it must take the
+# SDK.
+function(configure_mingw_consumer toolchain build)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${MINGW_SOURCE}" -B "${build}" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${toolchain}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        get_filename_component(name "${toolchain}" NAME_WE)
+        message(FATAL_ERROR "a MinGW project with ${name} did not take the SDK (exit ${result}): ${output}${errors}")
+    endif()
+endfunction()
+
 # A MinGW project of this tree's toolchain links the SDK through its GNU
 # import library and runs under Wine, every item.
 if(MINGW_TOOLCHAIN)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${MINGW_SOURCE}" -B "${WORK}/mingw-consumer" -C "${TOOLS}"
-            "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
-        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "a MinGW project did not take the SDK (exit ${result}): ${output}${errors}")
-    endif()
+    configure_mingw_consumer("${MINGW_TOOLCHAIN}" "${WORK}/mingw-consumer")
     execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/mingw-consumer"
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
@@ -153,12 +160,7 @@ endif()
 string(REPLACE "|" ";" MINGW_ACCEPTED "${MINGW_ACCEPTED}")
 foreach(accepted IN LISTS MINGW_ACCEPTED)
     get_filename_component(name "${accepted}" NAME_WE)
-    execute_process(COMMAND ${CMAKE_COMMAND} -S "${MINGW_SOURCE}" -B "${WORK}/mingw-${name}" -C "${TOOLS}"
-            "-DCMAKE_TOOLCHAIN_FILE=${accepted}" "-DCMAKE_PREFIX_PATH=${unpacked}"
-        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "a MinGW project with ${name} did not take the SDK (exit ${result}): ${output}${errors}")
-    endif()
+    configure_mingw_consumer("${accepted}" "${WORK}/mingw-${name}")
     message(STATUS "a MinGW project with ${name} takes it")
 endforeach()
 
