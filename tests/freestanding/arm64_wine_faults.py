@@ -74,10 +74,24 @@ def modes():
     return ("machine",)
 
 
+def sees_our_tree(pid, paths):
+    """Whether process PID lives in this test's file system: its root is
+    ours, or a folder under PATHS (a session's view). Another chroot's run of
+    the same suite names the same paths inside its own root, and is not ours."""
+    try:
+        root = os.stat(f"/proc/{pid}/root")
+        link = os.readlink(f"/proc/{pid}/root")
+    except OSError:
+        return False
+    here = os.stat("/")
+    return (root.st_dev, root.st_ino) == (here.st_dev, here.st_ino) or any(
+        link == path or link.startswith(path + "/") for path in paths)
+
+
 def processes_naming(paths):
     found = {}
     for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
+        if not entry.isdigit() or int(entry) == os.getpid() or not sees_our_tree(entry, paths):
             continue
         for part in ("cmdline", "environ"):
             try:
@@ -94,7 +108,7 @@ def processes_naming(paths):
 def mounts_under(paths):
     found = set()
     for entry in os.listdir("/proc"):
-        if not entry.isdigit():
+        if not entry.isdigit() or not sees_our_tree(entry, paths):
             continue
         try:
             with open(f"/proc/{entry}/mountinfo") as info:
