@@ -10,7 +10,7 @@
 #  3. runs debian/tests with autopkgtest on that .changes, so on the .dsc that
 #     was built and the packages built from it, in a fresh unshare root;
 #  4. cross-builds the same .dsc for arm64 (--host=arm64 --profiles=cross)
-#     with the checks on, as Debian's cross builds run;
+#     with the checks on, as Debian's cross builds run, beside 2 and 3;
 #  5. runs lintian over both builds, which must report nothing at warning
 #     level or above.
 #   scripts/debian-check.sh [--dist SUITE] [--host ARCH] [--no-cross]
@@ -69,6 +69,7 @@ fi
 
 scratch="$(mktemp -d)"
 child=""
+cross_build=""
 # The id files this run changed; what each held is in $scratch.
 changed=()
 restore_ids() {
@@ -93,10 +94,13 @@ finish() {
     trap - EXIT INT TERM
     # sbuild and autopkgtest remove their roots through the id range, so
     # they end before it does.
-    if [ -n "$child" ] && kill -0 "$child" 2>/dev/null; then
-        kill -TERM "$child" 2>/dev/null || true
-        wait "$child" 2>/dev/null || true
-    fi
+    local pid
+    for pid in $child $cross_build; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     restore_ids
     rm -rf --one-file-system "$scratch"
     if [ "$status" -eq 130 ] || [ "$status" -eq 143 ]; then
@@ -180,6 +184,16 @@ build() {
     grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^Status:" "$log" | sort -u
 }
 
+# The cross build needs the .dsc alone, so it runs beside the native build
+# and autopkgtest; ended, it ends its sbuild and waits for it, as the trap
+# here does.
+if [ -n "$cross" ]; then
+    (
+        trap '[ -z "$child" ] || kill -TERM "$child" 2>/dev/null; wait; exit 143' INT TERM
+        build "$cross" "cross-$cross" --profiles=cross
+    ) >"$out/cross.out" 2>&1 &
+    cross_build=$!
+fi
 build "$arch" "$arch" --arch-all --arch-any
 changes="$out/$arch/morvalen_${debian_version}_$arch.changes"
 echo "debian-check: autopkgtest $(basename "$changes")"
@@ -203,7 +217,11 @@ cat "$out/autopkgtest/summary"
 # distribution is the tarball's ($dist) where the changelog's is unstable.
 packages=("$out/$arch/$(basename "$dsc")" "$out/$arch"/*.deb)
 if [ -n "$cross" ]; then
-    build "$cross" "cross-$cross" --profiles=cross
+    status=0
+    wait "$cross_build" || status=$?
+    cross_build=""
+    cat "$out/cross.out"
+    [ "$status" -eq 0 ] || exit "$status"
     packages+=("$out/cross-$cross"/*.deb)
 fi
 echo "debian-check: lintian on the source package and every .deb"

@@ -1,39 +1,138 @@
 #!/usr/bin/env bash
-# Installs what is missing, then runs the workflow of every preset that has
-# tests, as `cmake --list-presets=test` lists them: the native suite with its
-# static checks and valgrind, with g++ and with clang, the sanitizer builds, a
-# bounded fuzz run, the Windows suites under 32-bit and 64-bit Wine (the
-# reference build against two runtimes, the runtime-free build against none),
-# the ARM64 module's tests under arm64 Wine, which qemu emulates (as root:
-# scripts/arm64-wine.sh), a short run of the benchmark script, then the
-# packages, and as root Debian's clean builds of them (scripts/debian-check.sh).
+# Installs what is missing, then runs every check, each stage as soon as what
+# it needs is done: the workflow of every preset that has tests, as
+# `cmake --list-presets=test` lists them (the native suite with its static
+# checks and valgrind, with g++ and with clang, the sanitizer builds, a
+# bounded fuzz run, the Windows suites under 32-bit and 64-bit Wine, the
+# ARM64 module's tests under arm64 Wine, which qemu emulates, as root); a
+# short run of the benchmark script; the packages; the commands of the README
+# and HACKING that need every tree built; and as root the installed packages
+# and Debian's clean builds of them (scripts/debian-check.sh).
+#   test.sh           runs them; each stage's output goes to build/test-logs/STAGE.log
+#   test.sh --list    prints each command that it runs, as it runs it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-# The presets fix no job count; this machine's cores are the default.
-export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
+# The stages, the longest chains first: name, the stages it waits for (~NAME:
+# for its end, whatever its verdict), the cores it takes (its ctest and build
+# jobs), command.
+names=() needs=() cores=() commands=()
+stage() {
+    names+=("$1") needs+=("$2") cores+=("$3") commands+=("$4")
+}
+root=$([ "$(id -u)" -eq 0 ] && echo yes || true)
+user_namespace=$(unshare --user --map-root-user true 2>/dev/null && echo yes || true)
+if [ -n "$root" ] && [ -n "$user_namespace" ]; then
+    # Debian's clean builds need nothing of the tree's builds. The two take
+    # turns on the Debian lock, so the second waits here rather than there,
+    # with cores held.
+    stage debian_faults "" 2 "bash tests/packaging/debian_check_faults.sh"
+    stage debian_check "~debian_faults" 3 "scripts/debian-check.sh"
+fi
 mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\(.*\)".*/\1/p')
+declare -A preset_cores=([native]=8 [windows-arm64-runtime-free]=1 [windows-x86]=3 [windows-x64]=3)
 for preset in "${presets[@]}"; do
-    echo "== $preset"
-    cmake --workflow --preset "$preset"
+    stage "$preset" "" "${preset_cores[$preset]:-2}" "cmake --workflow --preset $preset"
 done
+# The benchmark script and the packages configure and build the trees that
+# the workflows made, one after another; the figures are not read here.
+stage bench "native windows-x86 windows-x64" 2 "scripts/bench.sh --short"
+stage package "bench windows-arm64-runtime-free" 3 "scripts/package.sh"
+if [ -n "$root" ]; then
+    stage installed "package" 1 "bash tests/packaging/check_deb.sh build/deb"
+fi
+stage docs "${presets[*]} package" 2 "python3 tests/doc_commands.py run . README.md HACKING.md"
 
-# The benchmark script runs to its end; its figures are not read here.
-echo "== benchmarks, short"
-bash scripts/bench.sh --short
-
-echo "== packages"
-bash scripts/package.sh
-if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped: installing the Debian package, and Debian's clean builds, need root"
+if [ "${1:-}" = --list ]; then
+    printf '%s\n' "${commands[@]}"
     exit 0
 fi
-bash tests/packaging/check_deb.sh build/deb
-echo "== Debian's clean builds"
-if unshare --user --map-root-user true 2>/dev/null; then
-    bash tests/packaging/debian_check_faults.sh build/deb
-    bash scripts/debian-check.sh
-else
+[ $# -eq 0 ] || { echo "usage: test.sh [--list]" >&2; exit 2; }
+
+bash scripts/setup.sh
+logs=build/test-logs
+rm -rf --one-file-system "$logs"
+mkdir -p "$logs"
+total=$(nproc)
+free=$total
+declare -A state started took pid_of
+for name in "${names[@]}"; do state[$name]=waiting; done
+
+# Starts every waiting stage whose needs are done, while cores are free;
+# one whose need failed fails unrun.
+start_ready() {
+    local i name need ready
+    for i in "${!names[@]}"; do
+        name=${names[$i]}
+        [ "${state[$name]}" = waiting ] || continue
+        ready=yes
+        for need in ${needs[$i]}; do
+            case "$need:${state[${need#\~}]}" in
+                *:passed | \~*:failed | \~*:"not run") ;;
+                *:failed | *:"not run") state[$name]="not run"; ready=no; break ;;
+                *) ready=no ;;
+            esac
+        done
+        [ "$ready" = yes ] || continue
+        # A stage may have more cores than are free only when none runs.
+        if [ "${cores[$i]}" -gt "$free" ] && [ "$free" -lt "$total" ]; then
+            continue
+        fi
+        free=$((free - cores[i]))
+        state[$name]=running
+        started[$name]=$SECONDS
+        echo "== $name: ${commands[$i]}"
+        CTEST_PARALLEL_LEVEL=${cores[$i]} CMAKE_BUILD_PARALLEL_LEVEL=${cores[$i]} \
+            bash -c "${commands[$i]}" </dev/null >"$logs/$name.log" 2>&1 &
+        pid_of[$!]=$i
+    done
+}
+
+# Each stage runs in a process group of its own; interrupted, the command
+# ends the groups of the stages it started and has not yet reaped (so none
+# of their numbers can have been reused), and waits for them to clean up.
+set -m
+interrupted() {
+    local pid
+    for pid in "${!pid_of[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+    wait
+    exit 130
+}
+trap interrupted INT TERM
+start_ready
+while [ ${#pid_of[@]} -gt 0 ]; do
+    status=0
+    wait -n -p finished || status=$?
+    i=${pid_of[$finished]}
+    unset "pid_of[$finished]"
+    name=${names[$i]}
+    took[$name]=$((SECONDS - started[$name]))
+    free=$((free + cores[i]))
+    if [ "$status" -eq 0 ]; then state[$name]=passed; else state[$name]=failed; fi
+    echo "== $name ${state[$name]} in ${took[$name]} s"
+    start_ready
+done
+
+failed=0
+for name in "${names[@]}"; do
+    if [ "${state[$name]}" = failed ]; then
+        failed=1
+        echo "== the last lines of $logs/$name.log:"
+        tail -40 "$logs/$name.log"
+    fi
+done
+echo
+printf '%-28s %8s  %s\n' stage seconds verdict
+for name in "${names[@]}"; do
+    [ "${state[$name]}" = passed ] || [ "${state[$name]}" = failed ] || failed=1
+    printf '%-28s %8s  %s\n' "$name" "${took[$name]:--}" "${state[$name]}"
+done
+printf '%-28s %8s\n' "all, wall" "$SECONDS"
+if [ -z "$root" ]; then
+    echo "skipped: installing the Debian package, and Debian's clean builds, need root"
+elif [ -z "$user_namespace" ]; then
     echo "skipped: sbuild and autopkgtest in unshare mode need a user namespace, which this system does not give here (in a chroot, none)"
 fi
+exit "$failed"

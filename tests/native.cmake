@@ -134,4 +134,9 @@ morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
 # The README's plain build, then its examples, in a copy of the checkout.
 morvalen_python_test(example.readme readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})
 set_tests_properties(example.readme PROPERTIES TIMEOUT 600)
+# Every command of README.md and HACKING.md is run by a test or says why not;
+# the test command runs the ones that need every tree built.
+morvalen_python_test(docs.commands doc_commands.py check ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/README.md
+    ${PROJECT_SOURCE_DIR}/HACKING.md)
+morvalen_python_test(docs.commands_faults doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/doc_commands.py)
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)

@@ -2,8 +2,8 @@
 """Runs the README's examples as a reader does, so that they cannot drift
 from the code, in a copy of the checkout's files (what a clone holds), from
 its root, in the README's order: each ```cpp NAME and ```cmake NAME block is
-saved as NAME, and each ```sh run and ```sh prefix block is run as written,
-the first of them the plain build and install. Nothing is added to the
+saved as NAME, and each ```sh run and ```sh prefix block is run as written
+(the prefix blocks install, use and remove the plain build's install). Nothing is added to the
 README's commands: no flag, no environment; in a ```sh prefix block the
 reader's own PREFIX is a folder of the test's. Each run must succeed, and
 each that queries README.md must print a quotient. A ```cpp c++98 NAME
@@ -83,6 +83,10 @@ def main():
                                      text=True)
                 ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
                 detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
+                # The removal leaves no file of the install behind.
+                left = [str(path) for path in prefix.rglob("*") if not path.is_dir()] if prefix.exists() else []
+                if ok and "install_manifest.txt" in code and left:
+                    ok, detail = False, f"files left in the prefix: {left}"
             else:
                 continue
             print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))

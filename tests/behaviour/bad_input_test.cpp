@@ -2,6 +2,7 @@
 // defined content, and nothing written beside the record.
 #include "module_test.h"
 
+#include <cerrno>
 #include <functional>
 
 namespace morvalen::test {
@@ -220,6 +221,41 @@ TEST_F(BadInputTest, ReadsNothingFromTheRecord)
         EXPECT_EQ(guarded.record.remainder, chosen_remainder);
     }
 }
+
+#ifndef _WIN32
+// On Linux a failed query leaves errno as the system call set it, so a host
+// can tell why; the Windows builds promise no reason of their own.
+TEST_F(BadInputTest, ErrnoSaysWhyTheQueryFailed)
+{
+    const std::string file = scratch_.path("file");
+    ASSERT_EQ(make_file(file), "");
+    const std::string loop = scratch_.path("loop-a");
+    ASSERT_EQ(make_symlink(scratch_.path("loop-b"), loop), "");
+    ASSERT_EQ(make_symlink(loop, scratch_.path("loop-b")), "");
+    std::string too_long = scratch_.root();
+    while (too_long.size() <= 8192) {
+        too_long += "/d";
+    }
+    const struct {
+        std::string path;
+        int error;
+    } cases[] = {
+        {scratch_.path("missing"), ENOENT}, {"", ENOENT},           {file + "/", ENOTDIR},
+        {file + "/x", ENOTDIR},             {loop, ELOOP},          {too_long, ENAMETOOLONG},
+    };
+    for (const auto& c : cases) {
+        std::string copy = c.path;
+        errno = 0;
+        guarded_record guarded;
+        EXPECT_EQ(query_(copy.data(), &guarded.record), -1) << copy;
+        EXPECT_EQ(errno, c.error) << copy;
+    }
+    // A null path reaches no system call, so errno stays as the host left it.
+    errno = EINTR;
+    EXPECT_EQ(query_(nullptr, nullptr), -1);
+    EXPECT_EQ(errno, EINTR);
+}
+#endif
 
 } // namespace
 } // namespace morvalen::test

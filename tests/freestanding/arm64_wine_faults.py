@@ -17,6 +17,7 @@ process has ended or that belongs to a session of the case, and the same
 handlers of anyone else's as before.
 """
 import argparse
+import concurrent.futures
 import os
 import shutil
 import signal
@@ -270,8 +271,12 @@ def two_sessions(runner):
         first, second = runner.tree(f"first-{mode}"), runner.tree(f"second-{mode}")
         other = runner.state()
         before = machine_handlers()
-        runner.call("start", first, mode=mode)
-        runner.call("start", second, mode=mode, state=other)
+        # Both start at once, as two trees' test runs may.
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            starts = [pool.submit(runner.call, "start", first, mode=mode),
+                      pool.submit(runner.call, "start", second, mode=mode, state=other)]
+            for start in starts:
+                start.result()
         entries = {record_of(first)[3], record_of(second)[3]}
         runner.query(first, mode=mode)
         runner.query(second, mode=mode, state=other)

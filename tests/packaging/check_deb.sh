@@ -21,6 +21,9 @@ fi
 work="$(mktemp -d)"
 installed=""
 trap '[ -z "$installed" ] || apt-get purge -y -qq $installed >/dev/null 2>&1 || true; rm -rf --one-file-system "$work"' EXIT
+# Ended by a signal, the shell runs its exit trap only through these.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 export DEBIAN_FRONTEND=noninteractive
 installed="${packages[*]}"

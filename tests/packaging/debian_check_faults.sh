@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # scripts/debian-check.sh where it used to go wrong, each case in a copy of
 # the tree of its own, as root:
-#  - stale_source: an earlier run's source package lies in build/deb (DIR,
-#    the one scripts/package.sh just made), then a symbol is deleted from
-#    debian/libmorvalen1.symbols. The check must build the tree as it is now
+#  - stale_source: an earlier run's source package, made from the tree as it
+#    stands, lies in build/deb, as scripts/package.sh leaves it; then a
+#    symbol is deleted from debian/libmorvalen1.symbols. The check must build the tree as it is now
 #    and fail on that symbol, not pass on the earlier package.
 #  - interrupted: SIGINT to the check's process group while sbuild is
-#    building. It must end with status 130, leave none of its processes, and
+#    building, the cross build beside it. It must end with status 130, leave none of its processes, and
 #    put /etc/subuid and /etc/subgid back as it found them.
 # In both, the two files are as they were before; they are read under the
 # check's own lock, so another tree's run is never half-way through.
-#   debian_check_faults.sh DIR
+#   debian_check_faults.sh
 set -euo pipefail
-earlier="$(realpath "$1")"
+if [ $# -ne 0 ]; then
+    echo "usage: debian_check_faults.sh" >&2
+    exit 2
+fi
 source_tree="$(cd "$(dirname "$0")/../.." && pwd)"
 work="$(mktemp -d)"
 cleanup() {
@@ -25,6 +28,9 @@ cleanup() {
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+# Ended by a signal, the shell runs its exit trap only through these.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -59,7 +65,7 @@ copy() {
 echo "== stale_source"
 tree="$(copy stale_source)"
 mkdir -p "$tree/build"
-cp -a "$earlier" "$tree/build/deb"
+bash "$source_tree/scripts/debian-source.sh" "$tree/build/deb" >/dev/null
 sed -i '/^ nmorvalen@Base /d' "$tree/debian/libmorvalen1.symbols"
 if grep -q nmorvalen@Base "$tree/debian/libmorvalen1.symbols"; then
     echo "debian_check_faults: could not delete nmorvalen@Base from the copy's symbols file" >&2
@@ -86,7 +92,7 @@ tree="$(copy interrupted)"
 # would inherit it ignored, and bash cannot trap a signal it started with
 # ignored.
 perl -e 'use POSIX (); $SIG{INT} = "DEFAULT"; POSIX::setsid(); exec @ARGV or die "exec: $!"' \
-    bash "$tree/scripts/debian-check.sh" --no-cross >"$work/interrupted.log" 2>&1 </dev/null &
+    bash "$tree/scripts/debian-check.sh" >"$work/interrupted.log" 2>&1 </dev/null &
 check=$!
 # Until sbuild builds: past the check's own set-up, with a build root whose
 # files belong to the id range.
