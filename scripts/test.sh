@@ -13,12 +13,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The stages, the longest chains first: name, the stages it waits for (~NAME:
-# for its end, whatever its verdict), the cores it takes (its ctest and build
-# jobs), command.
-names=() needs=() cores=() commands=()
+# The stages, the longest chains first: name; the stages it waits for (~NAME:
+# for its end, whatever its verdict); CORES/JOBS, the cores that it keeps
+# busy on the whole, which the stages together keep within nproc, and the
+# jobs that its ctest and build may run at once (more where its tests wait
+# on Wine or an emulator), or CORES alone for both; the command.
+names=() needs=() cores=() jobs=() commands=()
 stage() {
-    names+=("$1") needs+=("$2") cores+=("$3") commands+=("$4")
+    names+=("$1") needs+=("$2") cores+=("${3%/*}") jobs+=("${3#*/}") commands+=("$4")
 }
 root=$([ "$(id -u)" -eq 0 ] && echo yes || true)
 user_namespace=$(unshare --user --map-root-user true 2>/dev/null && echo yes || true)
@@ -26,22 +28,28 @@ if [ -n "$root" ] && [ -n "$user_namespace" ]; then
     # Debian's clean builds need nothing of the tree's builds. The two take
     # turns on the Debian lock, so the second waits here rather than there,
     # with cores held.
-    stage debian_faults "" 2 "bash tests/packaging/debian_check_faults.sh"
-    stage debian_check "~debian_faults" 3 "scripts/debian-check.sh"
+    stage debian_faults "" 1 "bash tests/packaging/debian_check_faults.sh"
+    stage debian_check "~debian_faults" 2 "scripts/debian-check.sh"
 fi
 mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\(.*\)".*/\1/p')
-declare -A preset_cores=([native]=8 [windows-arm64-runtime-free]=1 [windows-x86]=3 [windows-x64]=3)
+declare -A preset_cores=([windows-arm64-runtime-free]=1/4 [windows-x64]=2/6 [windows-x86]=2/6 [native]=9/15)
+# The presets named there first, in that order, then the rest as listed.
+ordered=(windows-arm64-runtime-free windows-x64 windows-x86 native)
 for preset in "${presets[@]}"; do
-    stage "$preset" "" "${preset_cores[$preset]:-2}" "cmake --workflow --preset $preset"
+    [[ " ${ordered[*]} " == *" $preset "* ]] || ordered+=("$preset")
 done
-# The benchmark script and the packages configure and build the trees that
-# the workflows made, one after another; the figures are not read here.
-stage bench "native windows-x86 windows-x64" 2 "scripts/bench.sh --short"
-stage package "bench windows-arm64-runtime-free" 3 "scripts/package.sh"
+for preset in "${ordered[@]}"; do
+    [[ " ${presets[*]} " == *" $preset "* ]] || continue
+    stage "$preset" "" "${preset_cores[$preset]:-2/4}" "cmake --workflow --preset $preset"
+done
+# The packages and the benchmark script configure and build the trees that
+# the workflows made, one after the other; the figures are not read here.
+stage package "windows-x86 windows-x64 windows-arm64-runtime-free" 2/4 "scripts/package.sh"
+stage bench "native package" 2 "scripts/bench.sh --short"
 if [ -n "$root" ]; then
     stage installed "package" 1 "bash tests/packaging/check_deb.sh build/deb"
 fi
-stage docs "${presets[*]} package" 2 "python3 tests/doc_commands.py run . README.md HACKING.md"
+stage docs "${presets[*]} package bench" 2/4 "python3 tests/doc_commands.py run . README.md HACKING.md"
 
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${commands[@]}"
@@ -82,8 +90,10 @@ start_ready() {
         state[$name]=running
         started[$name]=$SECONDS
         echo "== $name: ${commands[$i]}"
-        CTEST_PARALLEL_LEVEL=${cores[$i]} CMAKE_BUILD_PARALLEL_LEVEL=${cores[$i]} \
-            bash -c "${commands[$i]}" </dev/null >"$logs/$name.log" 2>&1 &
+        # The processor time of what the stage ran, for the table.
+        CTEST_PARALLEL_LEVEL=${jobs[$i]} CMAKE_BUILD_PARALLEL_LEVEL=${jobs[$i]} \
+            bash -c '(eval "$1"); status=$?; times >"$2"; exit $status' stage "${commands[$i]}" "$logs/$name.times" \
+            </dev/null >"$logs/$name.log" 2>&1 &
         pid_of[$!]=$i
     done
 }
@@ -124,12 +134,19 @@ for name in "${names[@]}"; do
     fi
 done
 echo
-printf '%-28s %8s  %s\n' stage seconds verdict
-for name in "${names[@]}"; do
+# times prints the shell's own time, then its children's, as XmY.Zs.
+cpu_seconds() {
+    [ -f "$1" ] || { echo -; return; }
+    tail -1 "$1" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }'
+}
+printf '%-28s %6s %6s %8s %8s  %s\n' stage cores jobs seconds "CPU s" verdict
+for i in "${!names[@]}"; do
+    name=${names[$i]}
     [ "${state[$name]}" = passed ] || [ "${state[$name]}" = failed ] || failed=1
-    printf '%-28s %8s  %s\n' "$name" "${took[$name]:--}" "${state[$name]}"
+    printf '%-28s %6s %6s %8s %8s  %s\n' "$name" "${cores[$i]}" "${jobs[$i]}" "${took[$name]:--}" \
+        "$(cpu_seconds "$logs/$name.times")" "${state[$name]}"
 done
-printf '%-28s %8s\n' "all, wall" "$SECONDS"
+printf '%-28s %6s %6s %8s\n' "all, wall" "$total" "" "$SECONDS"
 if [ -z "$root" ]; then
     echo "skipped: installing the Debian package, and Debian's clean builds, need root"
 elif [ -z "$user_namespace" ]; then

@@ -240,8 +240,8 @@ TEST_F(BadInputTest, ErrnoSaysWhyTheQueryFailed)
         std::string path;
         int error;
     } cases[] = {
-        {scratch_.path("missing"), ENOENT}, {"", ENOENT},           {file + "/", ENOTDIR},
-        {file + "/x", ENOTDIR},             {loop, ELOOP},          {too_long, ENAMETOOLONG},
+        {scratch_.path("missing"), ENOENT}, {"", ENOENT}, {file + "/", ENOTDIR}, {file + "/x", ENOTDIR}, {loop, ELOOP},
+        {too_long, ENAMETOOLONG},
     };
     for (const auto& c : cases) {
         std::string copy = c.path;
