@@ -17,10 +17,12 @@ cd "$(dirname "$0")/.."
 # for its end, whatever its verdict); CORES/JOBS, the cores that it keeps
 # busy on the whole, which the stages together keep within nproc, and the
 # jobs that its ctest and build may run at once (more where its tests wait
-# on Wine or an emulator), or CORES alone for both; the command.
-names=() needs=() cores=() jobs=() commands=()
+# on Wine or an emulator), or CORES alone for both; the command; and its
+# niceness: the stages that are no chain's longest yield the processor to
+# those that are (Debian's builds, the Windows trees and what follows them).
+names=() needs=() cores=() jobs=() commands=() niceness=()
 stage() {
-    names+=("$1") needs+=("$2") cores+=("${3%/*}") jobs+=("${3#*/}") commands+=("$4")
+    names+=("$1") needs+=("$2") cores+=("${3%/*}") jobs+=("${3#*/}") commands+=("$4") niceness+=("${5:-0}")
 }
 root=$([ "$(id -u)" -eq 0 ] && echo yes || true)
 user_namespace=$(unshare --user --map-root-user true 2>/dev/null && echo yes || true)
@@ -38,18 +40,24 @@ ordered=(windows-arm64-runtime-free windows-x64 windows-x86 native)
 for preset in "${presets[@]}"; do
     [[ " ${ordered[*]} " == *" $preset "* ]] || ordered+=("$preset")
 done
-for preset in "${ordered[@]}"; do
-    [[ " ${presets[*]} " == *" $preset "* ]] || continue
-    stage "$preset" "" "${preset_cores[$preset]:-2/4}" "cmake --workflow --preset $preset"
-done
 # The packages and the benchmark script configure and build the trees that
 # the workflows made, one after the other; the figures are not read here.
-stage package "windows-x86 windows-x64 windows-arm64-runtime-free" 2/4 "scripts/package.sh"
-stage bench "native package" 2 "scripts/bench.sh --short"
-if [ -n "$root" ]; then
-    stage installed "package" 1 "bash tests/packaging/check_deb.sh build/deb"
-fi
-stage docs "${presets[*]} package bench" 2/4 "python3 tests/doc_commands.py run . README.md HACKING.md"
+# Listed before the other presets, they start as soon as they can.
+later() {
+    stage package "windows-x86 windows-x64 windows-arm64-runtime-free" 2/4 "scripts/package.sh"
+    stage bench "native package" 2 "scripts/bench.sh --short"
+    if [ -n "$root" ]; then
+        stage installed "package" 1 "bash tests/packaging/check_deb.sh build/deb"
+    fi
+    stage docs "${presets[*]} package bench" 2/4 "python3 tests/doc_commands.py run . README.md HACKING.md"
+}
+for preset in "${ordered[@]}"; do
+    [[ " ${presets[*]} " == *" $preset "* ]] || continue
+    nice=10
+    [[ "$preset" != windows-* ]] || nice=0
+    stage "$preset" "" "${preset_cores[$preset]:-2/4}" "cmake --workflow --preset $preset" "$nice"
+    [ "$preset" != native ] || later
+done
 
 if [ "${1:-}" = --list ]; then
     printf '%s\n' "${commands[@]}"
@@ -91,7 +99,7 @@ start_ready() {
         started[$name]=$SECONDS
         echo "== $name: ${commands[$i]}"
         # The processor time of what the stage ran, for the table.
-        CTEST_PARALLEL_LEVEL=${jobs[$i]} CMAKE_BUILD_PARALLEL_LEVEL=${jobs[$i]} \
+        CTEST_PARALLEL_LEVEL=${jobs[$i]} CMAKE_BUILD_PARALLEL_LEVEL=${jobs[$i]} nice -n "${niceness[$i]}" \
             bash -c '(eval "$1"); status=$?; times >"$2"; exit $status' stage "${commands[$i]}" "$logs/$name.times" \
             </dev/null >"$logs/$name.log" 2>&1 &
         pid_of[$!]=$i
@@ -139,14 +147,14 @@ cpu_seconds() {
     [ -f "$1" ] || { echo -; return; }
     tail -1 "$1" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); t += p[1] * 60 + p[2] } printf "%d", t }'
 }
-printf '%-28s %6s %6s %8s %8s  %s\n' stage cores jobs seconds "CPU s" verdict
+printf '%-28s %6s %6s %5s %8s %8s  %s\n' stage cores jobs nice seconds "CPU s" verdict
 for i in "${!names[@]}"; do
     name=${names[$i]}
     [ "${state[$name]}" = passed ] || [ "${state[$name]}" = failed ] || failed=1
-    printf '%-28s %6s %6s %8s %8s  %s\n' "$name" "${cores[$i]}" "${jobs[$i]}" "${took[$name]:--}" \
+    printf '%-28s %6s %6s %5s %8s %8s  %s\n' "$name" "${cores[$i]}" "${jobs[$i]}" "${niceness[$i]}" "${took[$name]:--}" \
         "$(cpu_seconds "$logs/$name.times")" "${state[$name]}"
 done
-printf '%-28s %6s %6s %8s\n' "all, wall" "$total" "" "$SECONDS"
+printf '%-28s %6s %6s %5s %8s\n' "all, wall" "$total" "" "" "$SECONDS"
 if [ -z "$root" ]; then
     echo "skipped: installing the Debian package, and Debian's clean builds, need root"
 elif [ -z "$user_namespace" ]; then
