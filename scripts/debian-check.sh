@@ -17,7 +17,10 @@
 # SUITE: bookworm (Debian 12) or trixie (Debian 13); by default this machine's.
 # Unshare mode needs a subordinate id range for root: where /etc/subuid or
 # /etc/subgid has none, the run adds one and, when it ends, however it ends,
-# puts the file back as it found it. Runs on one machine take turns.
+# puts the file back as it found it. Runs on one machine build at once: each
+# holds the cache's lock shared while it builds, and alone only to add that
+# range or make the tarball, or to take away the range it added, which it
+# does once no other run is building.
 # Logs and results: build/sbuild/. The tarballs: /var/tmp/morvalen-debian/SUITE-ARCH.tar.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,10 +65,15 @@ if [ -L "$cache" ] || [ ! -d "$cache" ] || [ "$(stat -c %u "$cache")" -ne 0 ] ||
     exit 1
 fi
 exec 9>>"$cache/lock"
-if ! flock -n 9; then
-    echo "debian-check: another run holds $cache/lock; waiting for it"
-    flock 9
-fi
+# Converting the lock gives it up first, so two runs that convert at once
+# never wait for each other.
+alone() {
+    if ! flock -n 9; then
+        echo "debian-check: $1; waiting for the other runs of $cache/lock to end"
+        flock 9
+    fi
+}
+flock -s 9
 
 scratch="$(mktemp -d)"
 child=""
@@ -74,6 +82,8 @@ cross_build=""
 changed=()
 restore_ids() {
     local file saved
+    [ ${#changed[@]} -gt 0 ] || return 0
+    alone "removing the range this run added"
     for file in "${changed[@]}"; do
         saved="$scratch/$(basename "$file")"
         if ! cmp -s "$file" "$saved.ours"; then
@@ -91,7 +101,10 @@ restore_ids() {
 }
 finish() {
     local status=$?
-    trap - EXIT INT TERM
+    trap - EXIT
+    # What this run changed is put back even if a signal comes while it waits
+    # for the other runs.
+    trap '' INT TERM
     # sbuild and autopkgtest remove their roots through the id range, so
     # they end before it does.
     local pid
@@ -123,6 +136,10 @@ run() {
     return "$status"
 }
 
+tarball="$cache/$dist-$arch.tar"
+if ! grep -q '^root:' /etc/subuid 2>/dev/null || ! grep -q '^root:' /etc/subgid 2>/dev/null || [ ! -f "$tarball" ]; then
+    alone "this run adds root's range or makes the tarball"
+fi
 # A range above every range the file gives already.
 for file in /etc/subuid /etc/subgid; do
     if grep -q '^root:' "$file" 2>/dev/null; then
@@ -145,7 +162,6 @@ for file in /etc/subuid /etc/subgid; do
     echo "debian-check: added root:$start:65536 to $file for this run"
 done
 
-tarball="$cache/$dist-$arch.tar"
 if [ ! -f "$tarball" ]; then
     echo "debian-check: making $tarball (once)"
     rm -f "$cache/partial.tar"
@@ -153,6 +169,7 @@ if [ ! -f "$tarball" ]; then
     run mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils "$dist" "$cache/partial.tar"
     mv "$cache/partial.tar" "$tarball"
 fi
+flock -s 9
 
 out="$PWD/build/sbuild"
 rm -rf --one-file-system "$out"

@@ -27,12 +27,12 @@ stage() {
 root=$([ "$(id -u)" -eq 0 ] && echo yes || true)
 user_namespace=$(unshare --user --map-root-user true 2>/dev/null && echo yes || true)
 if [ -n "$root" ] && [ -n "$user_namespace" ]; then
-    # Debian's clean builds need nothing of the tree's builds. The two take
-    # turns on the Debian lock, so the second waits here rather than there,
-    # with cores held. The fault cases go second: they slow the most on a
-    # busy machine, and the machine is quieter by then.
-    stage debian_check "" 2 "scripts/debian-check.sh"
-    stage debian_faults "~debian_check" 1 "bash tests/packaging/debian_check_faults.sh"
+    # Debian's clean builds need nothing of the tree's builds. The fault
+    # cases' builds run beside the clean builds; they read the id files and
+    # sbuild's roots when no build runs (under the Debian lock), so the
+    # first of those readings comes before the clean builds start.
+    stage debian_faults "" 1 "bash tests/packaging/debian_check_faults.sh"
+    stage debian_check "" 2 "sleep 2 && scripts/debian-check.sh"
 fi
 mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\(.*\)".*/\1/p')
 declare -A preset_cores=([windows-arm64-runtime-free]=1/4 [windows-x64]=2/6 [windows-x86]=2/6 [native]=9/15)
