@@ -35,7 +35,7 @@ if [ -n "$root" ] && [ -n "$user_namespace" ]; then
     stage debian_check "" 2 "sleep 2 && scripts/debian-check.sh"
 fi
 mapfile -t presets < <(cmake --list-presets=test | sed -n 's/^  "\(.*\)".*/\1/p')
-declare -A preset_cores=([windows-arm64-runtime-free]=1/4 [windows-x64]=2/6 [windows-x86]=2/6 [native]=9/15)
+declare -A preset_cores=([windows-arm64-runtime-free]=1/4 [windows-x64]=2/6 [windows-x86]=2/6 [native]=7/15)
 # The presets named there first, in that order, then the rest as listed.
 ordered=(windows-arm64-runtime-free windows-x64 windows-x86 native)
 for preset in "${presets[@]}"; do
