@@ -9,6 +9,18 @@ dir="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
 packages=(libmorvalen1 libmorvalen-dev morvalen-tools)
 
+# Another tree's check installs the same packages: the checks take turns on
+# the Debian lock, held alone, as scripts/debian-check.sh holds it to change
+# what the machine's other runs use.
+lock=/var/tmp/morvalen-debian
+mkdir -m 0755 "$lock" 2>/dev/null || true
+if [ -L "$lock" ] || [ ! -d "$lock" ] || [ "$(stat -c %u "$lock")" -ne 0 ]; then
+    echo "check_deb: $lock is not root's own folder" >&2
+    exit 1
+fi
+exec 8>>"$lock/lock"
+flock 8
+
 # A morvalen package that someone else installed is theirs: it is neither
 # replaced nor removed.
 present="$({ dpkg-query -W -f='${Package} ${db:Status-Status}\n' 'morvalen*' 'libmorvalen*' 2>/dev/null || true; } |
