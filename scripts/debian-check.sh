@@ -11,8 +11,8 @@
 #     was built and the packages built from it, in a fresh unshare root;
 #  4. cross-builds the same .dsc for arm64 (--host=arm64 --profiles=cross)
 #     with the checks on, as Debian's cross builds run, beside 2 and 3;
-#  5. runs lintian over both builds, which must report nothing at warning
-#     level or above.
+#  5. runs lintian over both builds (the native one beside 3), which must
+#     report nothing at warning level or above.
 #   scripts/debian-check.sh [--dist SUITE] [--host ARCH] [--no-cross]
 # SUITE: bookworm (Debian 12) or trixie (Debian 13); by default this machine's.
 # Unshare mode needs a subordinate id range for root: where /etc/subuid or
@@ -78,6 +78,7 @@ flock -s 9
 scratch="$(mktemp -d)"
 child=""
 cross_build=""
+lint_native=""
 # The id files this run changed; what each held is in $scratch.
 changed=()
 restore_ids() {
@@ -108,7 +109,7 @@ finish() {
     # sbuild and autopkgtest remove their roots through the id range, so
     # they end before it does.
     local pid
-    for pid in $child $cross_build; do
+    for pid in $child $cross_build $lint_native; do
         if kill -0 "$pid" 2>/dev/null; then
             kill -TERM "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -212,6 +213,17 @@ if [ -n "$cross" ]; then
     cross_build=$!
 fi
 build "$arch" "$arch" --arch-all --arch-any
+# Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
+# the newer one that the package follows.
+lint() {
+    lintian --fail-on error,warning --display-level ">=warning" --suppress-tags newer-standards-version "$@"
+}
+# The source package and the native build's packages, beside autopkgtest;
+# not the .changes, whose distribution is the tarball's ($dist) where the
+# changelog's is unstable.
+echo "debian-check: lintian on the source package and every .deb"
+lint "$out/$arch/$(basename "$dsc")" "$out/$arch"/*.deb >"$out/lintian.out" 2>&1 &
+lint_native=$!
 changes="$out/$arch/morvalen_${debian_version}_$arch.changes"
 echo "debian-check: autopkgtest $(basename "$changes")"
 # The testbed's package lists are fetched afresh, for the tests' own
@@ -230,19 +242,17 @@ if ! awk -v want="$out/$arch/$(basename "$dsc")" '$3 ~ /^@+$/ && $4 == "source" 
 fi
 cat "$out/autopkgtest/summary"
 
-# The source package and each build's packages; not the .changes, whose
-# distribution is the tarball's ($dist) where the changelog's is unstable.
-packages=("$out/$arch/$(basename "$dsc")" "$out/$arch"/*.deb)
+status=0
+wait "$lint_native" || status=$?
+lint_native=""
+cat "$out/lintian.out"
+[ "$status" -eq 0 ] || exit "$status"
 if [ -n "$cross" ]; then
     status=0
     wait "$cross_build" || status=$?
     cross_build=""
     cat "$out/cross.out"
     [ "$status" -eq 0 ] || exit "$status"
-    packages+=("$out/cross-$cross"/*.deb)
+    lint "$out/cross-$cross"/*.deb
 fi
-echo "debian-check: lintian on the source package and every .deb"
-# Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
-# the newer one that the package follows.
-lintian --fail-on error,warning --display-level ">=warning" --suppress-tags newer-standards-version "${packages[@]}"
 echo "debian-check: passed"

@@ -10,16 +10,19 @@ here="$(cd "$(dirname "$0")" && pwd)"
 packages=(libmorvalen1 libmorvalen-dev morvalen-tools)
 
 # Another tree's check installs the same packages: the checks take turns on
-# the Debian lock, held alone, as scripts/debian-check.sh holds it to change
-# what the machine's other runs use.
+# a lock of their own beside the Debian builds' one, which they need not
+# wait for.
 lock=/var/tmp/morvalen-debian
 mkdir -m 0755 "$lock" 2>/dev/null || true
 if [ -L "$lock" ] || [ ! -d "$lock" ] || [ "$(stat -c %u "$lock")" -ne 0 ]; then
     echo "check_deb: $lock is not root's own folder" >&2
     exit 1
 fi
-exec 8>>"$lock/lock"
-flock 8
+exec 8>>"$lock/installed.lock"
+if ! flock -n 8; then
+    echo "check_deb: another tree's check holds $lock/installed.lock; waiting for it"
+    flock 8
+fi
 
 # A morvalen package that someone else installed is theirs: it is neither
 # replaced nor removed.
