@@ -116,8 +116,13 @@ foreach(refused IN LISTS REFUSED)
         string(REGEX REPLACE "^(i686|x86_64).*" "\\1" triple_arch "${name}")
         set(is "a MinGW-w64 project for ${triple_arch}-w64-mingw32, with [48]-byte pointers")
     endif()
+    # Refused by the zip, a project's find_package goes on to the
+    # machine's own prefixes, where a morvalen package for Linux may be
+    # installed (by another tree's check of the .deb packages): the zip is the
+    # one place it may look.
     execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${WORK}/refused-${name}" -C "${TOOLS}" ${toolchain}
             "-DCMAKE_PREFIX_PATH=${unpacked}" -DMORVALEN_PACKAGE_TARGET=morvalen
+            "-DMORVALEN_FIND_OPTIONS=NO_SYSTEM_ENVIRONMENT_PATH;NO_CMAKE_SYSTEM_PATH;NO_CMAKE_PACKAGE_REGISTRY;NO_CMAKE_SYSTEM_PACKAGE_REGISTRY"
         OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
     if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^:]*: the platform compiler's C\\+\\+ ABI[^;]*; this is ${is}\\)")
         message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason than that it is '${is}' (exit ${result}): ${errors}")
