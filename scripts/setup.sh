@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs what a part of the project needs, from Debian's archive:
+# Sets the machine up for a part of the project, from Debian's archive:
 #   setup.sh demo   what the native demo host needs: a compiler and CMake
-#   setup.sh        what building and testing every target needs
-# Idempotent: when everything is present it only checks and returns.
+#   setup.sh        what building and testing every target needs: the
+#                   packages; and, as root, root's subordinate id range for
+#                   sbuild's unshare mode where root has none, qemu's
+#                   aarch64 handler enabled as its package registers it,
+#                   sbuild's build tarball and the emulated arm64 root with
+#                   Wine (made once each, then kept)
+# Idempotent: when everything is present it only checks and returns. What it
+# leaves on the machine, and how to take it away: HACKING.md.
 set -euo pipefail
 
 demo=(cmake ninja-build make g++)
 native=("${demo[@]}" g++-multilib clang llvm libgtest-dev googletest libbenchmark-dev pkg-config
         valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
-packaging=(build-essential debhelper lintian man-db)
+packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap)
 # mount, which the ARM64 runner calls and a minimal Debian 13 root lacks.
-windows=(clang-19 lld-19 wine wine64 mmdebstrap mount)
+windows=(clang-19 lld-19 wine wine64 mmdebstrap mount qemu-user-static binfmt-support)
 windows_i386=(wine32:i386)
 
 updated=no
@@ -52,18 +58,85 @@ missing=()
 for p in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: missing packages: ${missing[*]}" >&2
-    echo "setup: as root, run: bash $(realpath "$0") ${1:-all}" >&2
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup: missing packages: ${missing[*]}" >&2
+        echo "setup: as root, run: bash $(realpath "$0") ${1:-all}" >&2
+        exit 1
+    fi
+    echo "setup: installing ${missing[*]}"
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        dpkg --add-architecture i386
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    update
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+[ "${1:-all}" = all ] || exit 0
+# What the rest makes is root's; another user uses it as it is.
+[ "$(id -u)" -eq 0 ] || exit 0
+
+# sbuild and autopkgtest in unshare mode map the build root's ids onto a
+# range of root's subordinate ids: one above every range given already.
+for file in /etc/subuid /etc/subgid; do
+    if ! grep -q '^root:' "$file" 2>/dev/null; then
+        start=$(awk -F: 'BEGIN { top = 100000 } NF == 3 && $2 + $3 > top { top = $2 + $3 } END { print top }' \
+            "$file" 2>/dev/null || echo 100000)
+        range="$start-$((start + 65535))"
+        if [ "$file" = /etc/subuid ]; then usermod --add-subuids "$range" root; else usermod --add-subgids "$range" root; fi
+        echo "setup: gave root the subordinate range $range in $file"
+    fi
+done
+
+# Debian's package registers qemu's aarch64 handler at install, where the
+# kernel's binfmt_misc can be mounted; a machine that started since, or a
+# root that had none mounted then, enables it here the same way.
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+    update-binfmts --enable qemu-aarch64
+fi
+
+# The folders of what is made once: root's own, and no link.
+own_folder() {
+    mkdir -p -m 0755 "$1"
+    if [ -L "$1" ] || [ ! -d "$1" ] || [ "$(stat -c %u "$1")" != 0 ] || [ -n "$(find "$1" -maxdepth 0 -perm /022)" ]; then
+        echo "setup: $1 is not a folder of root's own that only root can write; remove it" >&2
+        exit 1
+    fi
+}
+# Made beside its place, then moved there, so that an interrupted setup
+# leaves nothing that a later one takes for made.
+made_once() { # NAME PATH COMMAND...: runs COMMAND with PATH.partial in place of {}
+    local name=$1 path=$2
+    shift 2
+    [ ! -e "$path" ] || return 0
+    echo "setup: making $name in $path (once)"
+    rm -rf --one-file-system "$path.partial"
+    "${@//\{\}/$path.partial}" >"$path.log" 2>&1 </dev/null || {
+        tail -20 "$path.log" >&2
+        rm -rf --one-file-system "$path.partial"
+        echo "setup: could not make $name; its log: $path.log" >&2
+        exit 1
+    }
+    mv "$path.partial" "$path"
+}
+
+# sbuild's build root for this machine's release and architecture, where
+# sbuild's unshare mode looks for it.
+dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+own_folder /root/.cache/sbuild
+made_once "sbuild's build root" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture).tar" \
+    mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils --format=tar "$dist" {}
+
+# Debian 12's arm64 Wine, which qemu runs through the machine's handler.
+# The root's name changes with what goes into it, so that an older one is
+# never taken for it.
+own_folder /var/tmp/morvalen-arm64-wine
+arm64_root=/var/tmp/morvalen-arm64-wine/bookworm-wine64-arm64-2
+made_once "the arm64 Wine root" "$arm64_root" \
+    mmdebstrap --quiet --mode=root --variant=apt --architectures=amd64,arm64 --include=wine64:arm64 bookworm {}
+problems=$(dpkg --root="$arm64_root" --verify 2>&1 | head -3)
+if [ -n "$problems" ]; then
+    echo "setup: $arm64_root is damaged (dpkg --verify: $problems); remove it and run setup again" >&2
     exit 1
 fi
-
-echo "setup: installing ${missing[*]}"
-if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    dpkg --add-architecture i386
-fi
-export DEBIAN_FRONTEND=noninteractive
-update
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

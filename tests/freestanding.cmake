@@ -1,21 +1,17 @@
 # The tests of a module's own tree, where no MinGW builds hosts (ARM64): the
 # module checks (tests/module_checks.cmake), the refused reference flavour,
 # and freestanding hosts that this tree's own toolchain builds, run under the
-# architecture's Wine in one session whose server stays up across them
-# (scripts/arm64-wine.sh): the platform-ABI host against the installed SDK
-# and against the unpacked zip, and a table of access times and failures.
-# The first test starts the session, the last ends it.
+# architecture's Wine (scripts/arm64-wine-run.sh, in the root that
+# scripts/setup.sh made) with one server that stays up across them: the
+# platform-ABI host against the installed SDK and against the unpacked zip,
+# and a table of access times and failures. The first test starts the
+# server, the last ends it.
+set(runner ${PROJECT_SOURCE_DIR}/scripts/arm64-wine-run.sh)
 
-# The session's root is made with it, once.
-morvalen_find_tool(MORVALEN_MMDEBSTRAP mmdebstrap NAMES mmdebstrap)
-set(session ${PROJECT_SOURCE_DIR}/scripts/arm64-wine.sh)
-
-# Each check under Wine: a CMake script given the session's runner (as one
-# argument: the scripts take it as a list) and this tree.
-string(REPLACE ";" "\\;" run "${session};run")
+# Each check under Wine: a CMake script given the runner and this tree.
 function(morvalen_wine_script_test name script)
     add_test(NAME ${name}
-        COMMAND ${CMAKE_COMMAND} -DRUN=${run} -DPREFIX=${PROJECT_BINARY_DIR} -DTREE=${PROJECT_BINARY_DIR} ${ARGN}
+        COMMAND ${CMAKE_COMMAND} -DRUN=${runner} -DPREFIX=${PROJECT_BINARY_DIR} -DTREE=${PROJECT_BINARY_DIR} ${ARGN}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED arm64_wine)
 endfunction()
@@ -60,23 +56,8 @@ add_test(NAME package.reference_flavour_refused
         "-DSAYS=MORVALEN_WINDOWS_FLAVOUR=reference cannot be built for|2005 debug runtime|-DMORVALEN_WINDOWS_FLAVOUR=runtime-free"
         -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
 
-# What the runner leaves when it is interrupted, misled by a stale record,
-# killed while it makes a root, given a damaged root, or stopped while
-# another root's session runs. Each case starts sessions of its own (about
-# 20 s each), in trees of its own, beside this tree's.
-foreach(case interrupted_start two_sessions stale_record root_maker_killed damaged_root)
-    morvalen_test_work(arm64_wine.${case} work)
-    add_test(NAME arm64_wine.${case}
-        COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/freestanding/arm64_wine_faults.py ${case}
-            --script ${session} --host $<TARGET_FILE:query_table_host> --work ${work})
-    set_tests_properties(arm64_wine.${case} PROPERTIES FIXTURES_REQUIRED arm64_wine TIMEOUT 900
-        ENVIRONMENT "MORVALEN_MMDEBSTRAP=${MORVALEN_MMDEBSTRAP}")
-endforeach()
-
-# The session: its root is made on first use (a few minutes), the prefix
-# in it takes a quarter of a minute.
-add_test(NAME arm64_wine.start COMMAND ${session} start ${PROJECT_BINARY_DIR})
-set_tests_properties(arm64_wine.start PROPERTIES FIXTURES_SETUP arm64_wine TIMEOUT 900
-    ENVIRONMENT "MORVALEN_MMDEBSTRAP=${MORVALEN_MMDEBSTRAP}")
-add_test(NAME arm64_wine.stop COMMAND ${session} stop ${PROJECT_BINARY_DIR})
+# The server: the prefix in the tree takes a quarter of a minute to make.
+add_test(NAME arm64_wine.start COMMAND ${runner} ${PROJECT_BINARY_DIR} --start $<TARGET_FILE:query_table_host>)
+set_tests_properties(arm64_wine.start PROPERTIES FIXTURES_SETUP arm64_wine TIMEOUT 900)
+add_test(NAME arm64_wine.stop COMMAND ${runner} ${PROJECT_BINARY_DIR} --stop)
 set_tests_properties(arm64_wine.stop PROPERTIES FIXTURES_CLEANUP arm64_wine)

@@ -11,8 +11,15 @@
 # BUILD_TYPE empty or unset: configure gives none. CONFIGS: a multi-config
 # generator's configurations, comma-separated, each built and tested.
 # TARGETS: what to build, comma-separated, where not everything.
-file(REMOVE_RECURSE "${WORK}")
+# The tree is kept from a cell's pass to its next run, which then builds
+# only what changed; after a failure, or with no earlier pass, it starts
+# afresh, so that a warning that failed a run is printed again by the next.
 set(build "${WORK}/build")
+if(EXISTS "${WORK}/passed")
+    file(REMOVE "${WORK}/passed")
+else()
+    file(REMOVE_RECURSE "${WORK}")
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 # A step that must also print no warning: a warning is a fault of the code,
@@ -91,3 +98,4 @@ elseif(KIND STREQUAL "windows")
 else()
     message(FATAL_ERROR "KIND must be native or windows, not '${KIND}'")
 endif()
+file(TOUCH "${WORK}/passed")

@@ -19,5 +19,5 @@ set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS -fasynchronous-unwind-tables)
 # No MinGW builds for ARM64 here: the module's own tree builds freestanding
 # hosts with clang and runs them under Debian's arm64 Wine, which qemu
-# emulates in a root of its own (scripts/arm64-wine.sh).
+# emulates in a root of its own (scripts/arm64-wine-run.sh).
 set(MORVALEN_WINDOWS_HOSTS freestanding)

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs an ARM64 Windows program of a build tree under Debian 12's arm64
+# Wine, which qemu emulates through the machine's aarch64 handler, in the
+# root that scripts/setup.sh made:
+#   arm64-wine-run.sh TREE PROGRAM [ARG...]
+#   arm64-wine-run.sh TREE --start PROGRAM [ARG...]
+#                      starts the prefix's own server, which stays until
+#                      --stop (or five minutes without a program), then
+#                      runs PROGRAM in it
+#   arm64-wine-run.sh TREE --stop     stops that server
+# The prefix is TREE/arm64-wine/prefix, made on first use. Each run sees the
+# root through an overlay whose writes stay in memory, with TREE at its own
+# path, so that a program and the files it reads have the same names as
+# outside (Windows: Z:\ and the path), and with TREE/arm64-wine/tmp as /tmp,
+# where a later run finds the server. Its mounts are its own (a private
+# mount namespace; a user namespace as well for a user other than root), so
+# nothing of it reaches the machine's, and the root stays as it was made.
+# The caller's MORVALEN_* variables go into the program's environment;
+# nothing else of it does.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+    echo "usage: arm64-wine-run.sh TREE [--start|--stop] PROGRAM [ARG...]" >&2
+    exit 2
+fi
+root=/var/tmp/morvalen-arm64-wine/bookworm-wine64-arm64-2
+if [ ! -d "$root" ]; then
+    echo "arm64-wine-run: no arm64 Wine root at $root: run scripts/setup.sh as root" >&2
+    exit 1
+fi
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
+    echo "arm64-wine-run: the machine has no qemu-aarch64 handler: run scripts/setup.sh as root" >&2
+    exit 1
+fi
+tree=$(realpath -- "$1")
+shift
+own=$tree/arm64-wine
+mkdir -p "$own/prefix" "$own/tmp" "$own/home" "$own/view" "$own/upper"
+chmod 1777 "$own/tmp"
+
+environment=(PATH=/usr/bin:/bin HOME="$own/home" LANG=C.UTF-8 WINEPREFIX="$own/prefix" WINEARCH=win64
+    WINEDEBUG="${MORVALEN_WINEDEBUG:--all}" "WINEDLLOVERRIDES=mscoree,mshtml=")
+while IFS= read -r name; do
+    environment+=("$name=${!name}")
+done < <(compgen -e | grep '^MORVALEN_' || true)
+
+# in_root COMMAND [ARG...]: runs a program of the root in a view of its own.
+in_root() {
+    local user=()
+    [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
+    unshare "${user[@]}" --mount --propagation private -- /bin/sh -c '
+        own=$1 root=$2 tree=$3
+        shift 3
+        view=$own/view
+        mount -t tmpfs -o mode=0700 morvalen-arm64-upper "$own/upper" &&
+            mkdir "$own/upper/data" "$own/upper/work" &&
+            mount -t overlay -o "lowerdir=$root,upperdir=$own/upper/data,workdir=$own/upper/work" \
+                morvalen-arm64-view "$view" &&
+            mount --bind "$own/tmp" "$view/tmp" &&
+            mount -t proc proc "$view/proc" && mount --rbind /dev "$view/dev" &&
+            mkdir -p "$view$tree" && mount --bind "$tree" "$view$tree" || {
+            echo "arm64-wine-run: could not make the view of $root" >&2
+            exit 125
+        }
+        exec chroot "$view" /usr/bin/env -i "$@"
+    ' in-root "$own" "$root" "$tree" "${environment[@]}" "$@"
+}
+
+case "$1" in
+--stop)
+    # 1: no server was running; anything else is the server's own failure.
+    status=0
+    in_root /usr/lib/wine/wineserver64 -k 2>/dev/null || status=$?
+    if [ "$status" -gt 1 ]; then
+        echo "arm64-wine-run: could not stop the server of $own/prefix (wineserver -k: exit $status)" >&2
+        exit "$status"
+    fi
+    in_root /usr/lib/wine/wineserver64 -w
+    exit 0
+    ;;
+--start)
+    shift
+    # As wine-run.sh: a server left by an interrupted run is ended first;
+    # the new one holds no stream of the caller's; the first program under
+    # it starts Wine's own services, which stay as long as it does.
+    in_root /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    in_root /usr/lib/wine/wineserver64 -w
+    in_root /usr/lib/wine/wineserver64 -p300 </dev/null >/dev/null 2>&1
+    in_root /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+    ;;
+esac
+in_root /usr/lib/wine/wine64 "$@"

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Runs a ctest command line over the stages, then prints one table of them.
+
+    run.py JUNIT CTEST [ARG...]
+
+What ctest does not: interrupted (SIGINT, SIGTERM, SIGHUP), ctest ends at once
+and leaves its tests running, so this sends the signal on to ctest's process
+group, where every stage and what it started run, and waits for them to clean
+up. It is the child subreaper of what it starts, so a process that a stage
+left behind (a Wine server, say) is its child in the end: once ctest has
+ended, each such process gets SIGTERM, then SIGKILL, and is waited for, so
+that the command leaves no process of its own. Then the table, from ctest's
+JUnit report JUNIT: each stage's seconds and verdict, and the line in which a
+skipped stage says why.
+"""
+import ctypes
+import os
+import signal
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+def reap_left_behind(group):
+    """Ends every child left after ctest, which are this process's own: those
+    of ctest's group had its signal already, and are given time to clean up."""
+    deadline = None
+    while True:
+        try:
+            pid, _ = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid:
+            continue
+        children = [int(pid) for pid in open(f"/proc/self/task/{os.getpid()}/children").read().split()]
+        if deadline is None:
+            deadline = time.monotonic() + 120
+            for child in children:
+                try:
+                    if os.getpgid(child) == group:
+                        continue
+                except ProcessLookupError:
+                    continue
+                print(f"test: ending process {child}, which a stage left: {command_of(child)}", file=sys.stderr)
+                os.kill(child, signal.SIGTERM)
+        elif time.monotonic() > deadline:
+            for child in children:
+                os.kill(child, signal.SIGKILL)
+        time.sleep(0.1)
+
+
+def command_of(pid):
+    try:
+        return open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "?"
+
+
+def table(junit):
+    try:
+        cases = ElementTree.parse(junit).getroot().iter("testcase")
+    except (OSError, ElementTree.ParseError) as error:
+        print(f"test: no report to read ({error})")
+        return
+    rows, skipped = [], []
+    for case in cases:
+        verdict = {"run": "passed", "fail": "failed", "notrun": "not run", "disabled": "disabled"}.get(
+            case.get("status"), case.get("status"))
+        if case.find("skipped") is not None:
+            verdict = "skipped"
+            output = case.findtext("system-out") or ""
+            skipped += [line for line in output.splitlines() if line.startswith("skipped:")]
+        elif case.find("failure") is not None and verdict == "passed":
+            verdict = "failed"
+        rows.append((case.get("name"), float(case.get("time") or 0), verdict))
+    print(f"{'stage':<28} {'seconds':>8}  verdict")
+    for name, seconds, verdict in rows:
+        print(f"{name:<28} {seconds:>8.0f}  {verdict}")
+    for line in skipped:
+        print(line)
+
+
+def main():
+    junit, command = sys.argv[1], sys.argv[2:]
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+        sys.exit(f"test: could not become the subreaper of the stages: {os.strerror(ctypes.get_errno())}")
+    ctest = os.fork()
+    if ctest == 0:
+        os.setpgid(0, 0)
+        os.execvp(command[0], command)
+    os.setpgid(ctest, ctest)
+    interrupted = []
+
+    def forward(number, _frame):
+        interrupted.append(number)
+        # ctest's group: ctest, the stages and what they run, unless it left
+        # the group; the group cannot be reused while ctest is unreaped.
+        os.killpg(ctest, number)
+
+    started = time.monotonic()
+    for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(number, forward)
+    while True:
+        try:
+            _, status = os.waitpid(ctest, 0)
+            break
+        except InterruptedError:
+            continue
+    # The rest of the group, once ctest is gone, then whatever left it.
+    if interrupted:
+        try:
+            os.killpg(ctest, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    reap_left_behind(ctest)
+    print()
+    table(junit)
+    print(f"{'all, wall':<28} {time.monotonic() - started:>8.0f}")
+    if interrupted:
+        print("test: interrupted; every stage has ended")
+        sys.exit(128 + interrupted[0])
+    sys.exit(os.waitstatus_to_exitcode(status) if os.waitstatus_to_exitcode(status) >= 0 else 1)
+
+
+if __name__ == "__main__":
+    main()
