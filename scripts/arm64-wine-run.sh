@@ -48,8 +48,8 @@ in_root() {
     local user=()
     [ "$(id -u)" -eq 0 ] || user=(--user --map-root-user)
     unshare "${user[@]}" --mount --propagation private -- /bin/sh -c '
-        own=$1 root=$2 tree=$3
-        shift 3
+        own=$1 root=$2 tree=$3 here=$4
+        shift 4
         view=$own/view
         mount -t tmpfs -o mode=0700 morvalen-arm64-upper "$own/upper" &&
             mkdir "$own/upper/data" "$own/upper/work" &&
@@ -61,8 +61,8 @@ in_root() {
             echo "arm64-wine-run: could not make the view of $root" >&2
             exit 125
         }
-        exec chroot "$view" /usr/bin/env -i "$@"
-    ' in-root "$own" "$root" "$tree" "${environment[@]}" "$@"
+        exec chroot "$view" /bin/sh -c '\''cd "$1" 2>/dev/null || cd /; shift; exec /usr/bin/env -i "$@"'\'' in-view "$here" "$@"
+    ' in-root "$own" "$root" "$tree" "$PWD" "${environment[@]}" "$@"
 }
 
 case "$1" in

@@ -46,7 +46,7 @@ export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=${CMAKE_BUILD_PARALLEL_LE
 # the newer one that the package follows; the .changes names the build
 # root's release where the changelog says unstable.
 lintian_options="--fail-on error,warning --display-level >=warning
-    --suppress-tags newer-standards-version,changelog-distribution-does-not-match-changes-file"
+    --suppress-tags newer-standards-version,distribution-and-changes-mismatch"
 
 # build ARCH FOLDER [OPTION...]: builds the .dsc into build/sbuild/FOLDER;
 # passes only if sbuild and each check it ran (its summary's Lintian: and

@@ -57,7 +57,7 @@ add_test(NAME package.reference_flavour_refused
         -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/refused_flavour.cmake)
 
 # The server: the prefix in the tree takes a quarter of a minute to make.
-add_test(NAME arm64_wine.start COMMAND ${runner} ${PROJECT_BINARY_DIR} --start $<TARGET_FILE:query_table_host>)
+add_test(NAME arm64_wine.start COMMAND ${runner} ${PROJECT_BINARY_DIR} --start $<TARGET_FILE:query_table_host> "(null)")
 set_tests_properties(arm64_wine.start PROPERTIES FIXTURES_SETUP arm64_wine TIMEOUT 900)
 add_test(NAME arm64_wine.stop COMMAND ${runner} ${PROJECT_BINARY_DIR} --stop)
 set_tests_properties(arm64_wine.stop PROPERTIES FIXTURES_CLEANUP arm64_wine)

@@ -103,12 +103,11 @@ def main():
     started = time.monotonic()
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, forward)
+    # Orphans that end meanwhile are reaped as they end.
     while True:
-        try:
-            _, status = os.waitpid(ctest, 0)
+        pid, status = os.waitpid(-1, 0)
+        if pid == ctest:
             break
-        except InterruptedError:
-            continue
     # The rest of the group, once ctest is gone, then whatever left it.
     if interrupted:
         try:
