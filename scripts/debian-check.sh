@@ -32,15 +32,29 @@ arch="$(dpkg --print-architecture)"
 tarball="/root/.cache/sbuild/$dist-$arch.tar"
 [ -f "$tarball" ] || { echo "debian-check: no build root at $tarball: run scripts/setup.sh" >&2; exit 1; }
 
-out="$PWD/build/sbuild"
-rm -rf --one-file-system "$out"
-mkdir -p "$out"
-dsc="$(bash scripts/debian-source.sh "$out/source")"
-debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
-echo "debian-check: made $(basename "$dsc") from the tree"
 # Checks on in every build: without DEB_BUILD_OPTIONS, sbuild adds nocheck to
 # a cross build.
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
+
+out="$PWD/build/sbuild"
+next="$PWD/build/sbuild.next"
+rm -rf --one-file-system "$next"
+dsc="$(bash scripts/debian-source.sh "$next/source")"
+debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
+echo "debian-check: made $(basename "$dsc") from the tree"
+# A clean build is a function of the source package (which holds every file
+# of git's index and names its tarballs' checksums), the build root and the
+# options: where all are those of the last run that passed, its verdict
+# stands and its results stay.
+key="$(sha256sum <"$dsc" | cut -d' ' -f1) $(sha256sum <"$tarball" | cut -d' ' -f1) ${cross:-no-cross} $DEB_BUILD_OPTIONS"
+if [ -f "$out/passed" ] && [ "$(cat "$out/passed")" = "$key" ]; then
+    rm -rf --one-file-system "$next"
+    echo "debian-check: passed: the source package, the build root and the options are those of the last run that passed ($out)"
+    exit 0
+fi
+rm -rf --one-file-system "$out"
+mv "$next" "$out"
+dsc="$out/source/$(basename "$dsc")"
 
 # Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
 # the newer one that the package follows; the .changes names the build
@@ -89,4 +103,5 @@ for child in "${children[@]}"; do
 done
 [ -z "$cross" ] || cat "$out/cross.out"
 [ "$status" -eq 0 ] || exit 1
+echo "$key" >"$out/passed"
 echo "debian-check: passed"
