@@ -23,9 +23,9 @@ import xml.etree.ElementTree as ElementTree
 PR_SET_CHILD_SUBREAPER = 36
 
 
-def reap_left_behind(group):
+def reap_left_behind(signalled_group):
     """Ends every child left after ctest, which are this process's own: those
-    of ctest's group had its signal already, and are given time to clean up."""
+    of a group that was signalled already are given time to clean up."""
     deadline = None
     while True:
         try:
@@ -39,7 +39,7 @@ def reap_left_behind(group):
             deadline = time.monotonic() + 120
             for child in children:
                 try:
-                    if os.getpgid(child) == group:
+                    if os.getpgid(child) == signalled_group:
                         continue
                 except ProcessLookupError:
                     continue
@@ -114,7 +114,7 @@ def main():
             os.killpg(ctest, signal.SIGTERM)
         except ProcessLookupError:
             pass
-    reap_left_behind(ctest)
+    reap_left_behind(ctest if interrupted else None)
     print()
     table(junit)
     print(f"{'all, wall':<28} {time.monotonic() - started:>8.0f}")

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""The test command's runner (run.py) with stand-ins for ctest: shell scripts
+that start what a stage starts, a child that cleans up when it is signalled
+and a process that leaves the group (setsid, as a Wine server does).
+
+    run_test.py RUN_PY WORK
+
+- interrupted: SIGINT to the runner while the stand-in runs. It must exit 130
+  only after the child's clean-up ran, and leave neither process.
+- left_behind: the stand-in passes and leaves the setsid process. The runner
+  must end it and pass.
+- failed: the stand-in exits 3. The runner must fail.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+RUN_PY, WORK = sys.argv[1], sys.argv[2]
+
+# The stand-in: a child whose TERM or INT trap takes a second to clean up, and
+# a sleep in a session of its own; each writes its PID where the test reads it.
+STAND_IN = r"""
+dir=$1 end=$2
+( trap 'sleep 1; echo cleaned >"$dir/cleaned"; exit 1' TERM INT
+  echo $BASHPID >"$dir/child"; while :; do sleep 0.1; done ) </dev/null >/dev/null 2>&1 &
+setsid bash -c 'while :; do sleep 1; done' daemon "$dir" </dev/null >/dev/null 2>&1 &
+echo $! >"$dir/daemon"
+echo $$ >"$dir/stand-in"
+touch "$dir/ready"
+if [ "$end" = wait ]; then wait; fi
+exit "$end"
+"""
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def run_case(name, end, interrupt):
+    folder = tempfile.mkdtemp(prefix=f"{name}.", dir=WORK)
+    log = open(os.path.join(folder, "runner.log"), "w+")
+    runner = subprocess.Popen([sys.executable, RUN_PY, os.path.join(folder, "junit.xml"),
+                               "bash", "-c", STAND_IN, "stand-in", folder, end],
+                              stdout=log, stderr=subprocess.STDOUT)
+    for _ in range(100):
+        if os.path.exists(os.path.join(folder, "ready")):
+            break
+        time.sleep(0.1)
+    pids = {what: int(open(os.path.join(folder, what)).read()) for what in ("stand-in", "child", "daemon")}
+    if interrupt:
+        time.sleep(0.2)
+        runner.send_signal(2)
+    failures = []
+    try:
+        runner.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        runner.kill()
+        runner.wait()
+        failures.append("the runner did not end in 60 s")
+    log.seek(0)
+    output = log.read()
+    left = [f"{what} {pid}" for what, pid in pids.items() if alive(pid)]
+    if left:
+        failures.append(f"left running: {', '.join(left)}")
+    # What this case started and left: only a process whose command line
+    # names the case's own folder is ended.
+    for pid in pids.values():
+        if alive(pid) and folder.encode() in open(f"/proc/{pid}/cmdline", "rb").read():
+            os.kill(pid, 15)
+    return runner.returncode, os.path.exists(os.path.join(folder, "cleaned")), failures, output
+
+
+def main():
+    failed = 0
+    cases = [
+        ("interrupted", "wait", True, lambda status, cleaned: status == 130 and cleaned),
+        ("left_behind", "0", False, lambda status, cleaned: status == 0),
+        ("failed", "3", False, lambda status, cleaned: status != 0),
+    ]
+    for name, end, interrupt, expected in cases:
+        status, cleaned, failures, output = run_case(name, end, interrupt)
+        if not expected(status, cleaned):
+            failures.append(f"exit {status}, the child's clean-up {'ran' if cleaned else 'did not run'}")
+        if failures:
+            failed += 1
+            print(f"FAIL: {name}: {'; '.join(failures)}\n{output}")
+        else:
+            print(f"ok: {name}: exit {status}")
+    print(f"{failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
