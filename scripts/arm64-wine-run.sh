@@ -56,8 +56,13 @@ in_root() {
             mount -t overlay -o "lowerdir=$root,upperdir=$own/upper/data,workdir=$own/upper/work" \
                 morvalen-arm64-view "$view" &&
             mount --bind "$own/tmp" "$view/tmp" &&
-            mount -t proc proc "$view/proc" && mount --rbind /dev "$view/dev" &&
-            mkdir -p "$view$tree" && mount --bind "$tree" "$view$tree" || {
+            mount --rbind /proc "$view/proc" && mount --rbind /dev "$view/dev" &&
+            { mkdir -p "$view$tree" 2>/dev/null || {
+                # In a user namespace the root'\''s folders are not ours to
+                # write: the tree'\''s top folder is an empty one of our own.
+                top=${tree#/} && top=/${top%%/*} &&
+                    mount -t tmpfs -o mode=0755 morvalen-arm64-top "$view$top" && mkdir -p "$view$tree"
+            }; } && mount --bind "$tree" "$view$tree" || {
             echo "arm64-wine-run: could not make the view of $root" >&2
             exit 125
         }
