@@ -68,7 +68,8 @@ def table(junit):
     for case in cases:
         verdict = {"run": "passed", "fail": "failed", "notrun": "not run", "disabled": "disabled"}.get(
             case.get("status"), case.get("status"))
-        if case.find("skipped") is not None:
+        skip = case.find("skipped")
+        if skip is not None and skip.get("message", "").startswith("SKIP_RETURN_CODE"):
             verdict = "skipped"
             output = case.findtext("system-out") or ""
             skipped += [line for line in output.splitlines() if line.startswith("skipped:")]
@@ -87,22 +88,35 @@ def main():
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         sys.exit(f"test: could not become the subreaper of the stages: {os.strerror(ctypes.get_errno())}")
-    ctest = os.fork()
-    if ctest == 0:
-        os.setpgid(0, 0)
-        os.execvp(command[0], command)
-    os.setpgid(ctest, ctest)
     interrupted = []
+    group = []
 
     def forward(number, _frame):
         interrupted.append(number)
         # ctest's group: ctest, the stages and what they run, unless it left
         # the group; the group cannot be reused while ctest is unreaped.
-        os.killpg(ctest, number)
+        if group:
+            os.killpg(group[0], number)
 
-    started = time.monotonic()
     for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(number, forward)
+    ctest = os.fork()
+    if ctest == 0:
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, signal.SIG_DFL)
+        os.setpgid(0, 0)
+        os.execvp(command[0], command)
+    # Both sides set the group, so that it is set before either goes on; the
+    # child may have done so and started ctest already (EACCES).
+    try:
+        os.setpgid(ctest, ctest)
+    except PermissionError:
+        pass
+    group.append(ctest)
+    # A signal that came before there was a group to send it to.
+    if interrupted:
+        os.killpg(ctest, interrupted[0])
+    started = time.monotonic()
     # Orphans that end meanwhile are reaped as they end.
     while True:
         pid, status = os.waitpid(-1, 0)
