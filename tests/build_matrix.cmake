@@ -114,6 +114,11 @@ function(morvalen_architecture_cells triple arch)
                 ${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}-windows-msvc-clang.cmake ${arch} ${flavour}
                 "${build_type}" -DFLAVOUR_OPTION=${flavour_option} -DINSTALL=${install})
         endforeach()
+        # CMake's default generator here, which links from the target's
+        # own folder rather than the tree's top.
+        morvalen_module_cell(build.windows.${arch}.${flavour_name}.Unix_Makefiles
+            ${PROJECT_SOURCE_DIR}/cmake/toolchains/${triple}-windows-msvc-clang.cmake ${arch} ${flavour}
+            Release -DFLAVOUR_OPTION=${flavour_option} -DINSTALL=${install} "-DGENERATOR=Unix Makefiles")
         # The platform compiler's command line, clang-cl, under a toolchain
         # of the developer's own that names nothing of the project's.
         if(NOT arch STREQUAL "arm64")
@@ -126,6 +131,9 @@ function(morvalen_architecture_cells triple arch)
                     ${CMAKE_CURRENT_SOURCE_DIR}/platform_compiler/clang-cl.cmake ${arch} ${flavour} "${build_type}"
                     -DTARGET=${triple}-pc-windows-msvc -DFLAVOUR_OPTION=ON)
             endforeach()
+            morvalen_module_cell(build.windows_clang_cl.${arch}.${flavour_name}.Unix_Makefiles
+                ${CMAKE_CURRENT_SOURCE_DIR}/platform_compiler/clang-cl.cmake ${arch} ${flavour} Release
+                -DTARGET=${triple}-pc-windows-msvc -DFLAVOUR_OPTION=ON "-DGENERATOR=Unix Makefiles")
         endif()
     endforeach()
 endfunction()

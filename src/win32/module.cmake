@@ -28,8 +28,14 @@ target_sources(morvalen PRIVATE
     win32/entry.cpp)
 # The export table, given to the linker by a path inside the build tree that
 # is the same in every build: the linker keeps its command line in the PDB.
+# The path is taken from where the link runs: Ninja links from the top of the
+# build tree, the other generators from the target's own folder.
 configure_file(${platform_dir}/morvalen.def ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def COPYONLY)
-file(RELATIVE_PATH def_in_build ${PROJECT_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def)
+set(link_folder ${CMAKE_CURRENT_BINARY_DIR})
+if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(link_folder ${CMAKE_BINARY_DIR})
+endif()
+file(RELATIVE_PATH def_in_build ${link_folder} ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def)
 target_link_options(morvalen PRIVATE "LINKER:/def:${def_in_build}")
 set_property(TARGET morvalen APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/morvalen.def)
 

@@ -6,7 +6,7 @@
 #   cmake -DKIND=native -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -DJOBS=... [-DBUILD_TYPE=...]
 #         [-DTARGETS=a,b]
 #         [-DCONFIGS=Debug,Release] [-DRUN_TESTS=ON] -P build_cell.cmake
-#   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] -DARCH=... -DFLAVOUR=...
+#   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] [-DGENERATOR=...] -DARCH=... -DFLAVOUR=...
 #         [-DFLAVOUR_OPTION=ON] [-DINSTALL=ON] [-DBUILD_TYPE=...] -DPYTHON=... -DCHECK=... -DREADOBJ=... -DOBJDUMP=... -P build_cell.cmake
 # BUILD_TYPE empty or unset: configure gives none. CONFIGS: a multi-config
 # generator's configurations, comma-separated, each built and tested.
@@ -78,7 +78,10 @@ elseif(KIND STREQUAL "windows")
     # The README's commands for the module alone: a toolchain file, the
     # flavour where it is given, the build and, where the tree has install
     # rules (ARM64's), the install into the build tree.
-    list(APPEND configure -G Ninja "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+    if(NOT GENERATOR)
+        set(GENERATOR Ninja)
+    endif()
+    list(APPEND configure -G "${GENERATOR}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
     if(TARGET)
         list(APPEND configure "-DCMAKE_CXX_COMPILER_TARGET=${TARGET}")
     endif()
