@@ -93,9 +93,14 @@ if [ -n "$cross" ]; then
     build "$cross" "cross-$cross" --profiles=cross >"$out/cross.out" 2>&1 &
     children+=($!)
 fi
-build "$arch" "$arch" --arch-all --arch-any \
-    --run-autopkgtest --autopkgtest-root-args= --autopkgtest-opt="--setup-commands=apt-get update" \
-    --autopkgtest-opts="-- unshare --release $dist --arch $arch --tarball $tarball" &
+# autopkgtest runs in a fresh unshare root of the build root's tarball, its
+# package lists fetched afresh for the tests' own dependencies. Given in a
+# configuration file: Debian 13's sbuild puts its own "-- unshare" before
+# any options of the command line.
+printf '%s\n' "\$autopkgtest_opts = ['--setup-commands=apt-get update', '--', 'unshare', '--release', '%r'," \
+    "    '--arch', '%a', '--tarball', '$tarball'];" "1;" >"$out/sbuild.conf"
+SBUILD_CONFIG="$out/sbuild.conf" build "$arch" "$arch" --arch-all --arch-any \
+    --run-autopkgtest --autopkgtest-root-args= &
 children+=($!)
 status=0
 for child in "${children[@]}"; do

@@ -11,7 +11,9 @@ if(NOT EXISTS "${OTHER}/libmorvalen.so.1")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${OTHER}" "${WORK}/bin/morvalen-query" "${FILE}"
     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE result)
-if(NOT result EQUAL 2 OR NOT err MATCHES "^morvalen-query: cannot load ${WORK}/bin/[^\n]*/libmorvalen\\.so\\.1 ")
+# The name is quoted as ls quotes it where the path needs it (a space).
+string(FIND "${err}" "${WORK}/bin/" named)
+if(NOT result EQUAL 2 OR named EQUAL -1 OR NOT err MATCHES "^morvalen-query: cannot load '?[^\n]*/libmorvalen\\.so\\.1'? ")
     message(FATAL_ERROR "without its prefix's library: exit ${result}: ${out}${err}")
 endif()
 file(REMOVE_RECURSE "${WORK}")

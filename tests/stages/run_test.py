@@ -28,6 +28,7 @@ dir=$1 end=$2
 setsid bash -c 'while :; do sleep 1; done' daemon "$dir" </dev/null >/dev/null 2>&1 &
 echo $! >"$dir/daemon"
 echo $$ >"$dir/stand-in"
+while [ ! -s "$dir/child" ]; do sleep 0.05; done
 touch "$dir/ready"
 if [ "$end" = wait ]; then wait; fi
 exit "$end"
