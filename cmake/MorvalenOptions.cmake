@@ -36,6 +36,14 @@ function(morvalen_options target)
         target_compile_options(${target} PRIVATE
             -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow $<$<BOOL:${MORVALEN_WERROR}>:-Werror>)
     endif()
+    # Link-time optimisation is the builder's choice (CMAKE_INTERPROCEDURAL_OPTIMIZATION).
+    # g++'s objects then carry their machine code too, so that a linker that
+    # cannot read g++'s LTO objects (lld) still links every target, the
+    # module with its exports, only not optimised across files.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE
+            $<$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION>>:-ffat-lto-objects>)
+    endif()
     # valgrind 3.19 cannot read the DWARF 5 that clang 14 writes by default.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
         target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)

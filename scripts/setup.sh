@@ -12,7 +12,7 @@
 set -euo pipefail
 
 demo=(cmake ninja-build make g++)
-native=("${demo[@]}" g++-multilib clang llvm libgtest-dev googletest libbenchmark-dev pkg-config
+native=("${demo[@]}" g++-multilib clang llvm lld mold libgtest-dev googletest libbenchmark-dev pkg-config
         valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
 packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap iproute2)
@@ -50,6 +50,10 @@ case "${1:-all}" in
     demo) wanted=("${demo[@]}") ;;
     all)
         native+=("$(clang_runtime)")
+        # gold, which Debian 13 ships apart from binutils and Debian 12 in it.
+        if apt-cache show --no-all-versions binutils-gold >/dev/null 2>&1; then
+            native+=(binutils-gold)
+        fi
         wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}") ;;
     *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
 esac

@@ -73,6 +73,29 @@ foreach(compiler IN LISTS matrix_compilers)
     set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
 endforeach()
 
+# g++ with each linker that Debian ships for it, where it is installed, with
+# and without link-time optimisation: each must link the module with its
+# exports, which the suite looks up.
+foreach(linker bfd gold lld mold)
+    find_program(MORVALEN_LD_${linker} ld.${linker})
+    if(NOT MORVALEN_LD_${linker})
+        continue()
+    endif()
+    morvalen_compiler_label(label ${MORVALEN_GXX})
+    foreach(lto ON OFF)
+        set(lto_name lto)
+        if(NOT lto)
+            set(lto_name no_lto)
+        endif()
+        set(name build.native.${label}.ld_${linker}.${lto_name})
+        morvalen_test_work(${name} work)
+        add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DKIND=native -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+            -DGENERATOR=Ninja -DCXX=${MORVALEN_GXX} -DBUILD_TYPE=Release -DRUN_TESTS=ON -DJOBS=${cell_jobs}
+            -DLINKER=${linker} -DLTO=${lto} -P ${cell_script})
+        set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
+    endforeach()
+endforeach()
+
 # The Windows module alone. Each architecture's facts say its flavours, the
 # default first; the default is built as a user does, without the option.
 morvalen_find_python()

@@ -18,10 +18,3 @@ set_target_properties(morvalen PROPERTIES
     LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/posix/exports.map)
 morvalen_harden_shared_library(morvalen)
 target_link_options(morvalen PRIVATE "LINKER:--version-script=${CMAKE_CURRENT_SOURCE_DIR}/posix/exports.map")
-
-# The query and its file-status call are optimised together, across files.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    include(CheckIPOSupported)
-    check_ipo_supported(RESULT morvalen_ipo LANGUAGES CXX)
-    set_property(TARGET morvalen PROPERTY INTERPROCEDURAL_OPTIMIZATION ${morvalen_ipo})
-endif()

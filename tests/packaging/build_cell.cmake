@@ -4,7 +4,7 @@
 # compiler or linker warns at all; then, where asked, it runs the tree's own
 # tests or checks the Windows module it installed.
 #   cmake -DKIND=native -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -DJOBS=... [-DBUILD_TYPE=...]
-#         [-DTARGETS=a,b]
+#         [-DTARGETS=a,b] [-DLINKER=bfd|gold|lld|mold] [-DLTO=ON|OFF]
 #         [-DCONFIGS=Debug,Release] [-DRUN_TESTS=ON] -P build_cell.cmake
 #   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] [-DGENERATOR=...] -DARCH=... -DFLAVOUR=...
 #         [-DFLAVOUR_OPTION=ON] [-DINSTALL=ON] [-DBUILD_TYPE=...] -DPYTHON=... -DCHECK=... -DREADOBJ=... -DOBJDUMP=... -P build_cell.cmake
@@ -39,6 +39,12 @@ if(DEFINED BUILD_TYPE AND NOT BUILD_TYPE STREQUAL "")
 endif()
 
 if(KIND STREQUAL "native")
+    if(LINKER)
+        list(APPEND configure "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=${LINKER}" "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=${LINKER}")
+    endif()
+    if(DEFINED LTO)
+        list(APPEND configure "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=${LTO}")
+    endif()
     run_clean(configure ${configure} -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}")
     file(READ "${build}/compile_commands.json" commands)
     if(commands MATCHES "-Werror")

@@ -9,6 +9,8 @@ execute_process(COMMAND ${PKG_CONFIG} --cflags --libs morvalen
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${PKG_CONFIG} --variable=libdir morvalen
     OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# pkg-config escapes a space in a path with a backslash, as a shell reads it.
+string(REGEX REPLACE "\\\\(.)" "\\1" libdir "${libdir}")
 message(STATUS "pkg-config: ${flags}")
 separate_arguments(flags UNIX_COMMAND "${flags}")
 execute_process(COMMAND ${CXX} -std=c++11 ${SOURCE} ${flags} -Wl,-rpath,${libdir} -o ${OUTPUT}
