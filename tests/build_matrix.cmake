@@ -96,6 +96,16 @@ foreach(linker bfd gold lld mold)
     endforeach()
 endforeach()
 
+# Embedded with add_subdirectory, with each option the README names.
+foreach(option BUILD_TESTS BUILD_DEMO INSTALL WERROR)
+    string(TOLOWER ${option} option_name)
+    set(name build.embedded.${option_name})
+    morvalen_test_work(${name} work)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DOPTION=${option}
+        -DJOBS=${cell_jobs} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/embedded_cell.cmake)
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
+endforeach()
+
 # The Windows module alone. Each architecture's facts say its flavours, the
 # default first; the default is built as a user does, without the option.
 morvalen_find_python()
