@@ -96,6 +96,30 @@ foreach(linker bfd gold lld mold)
     endforeach()
 endforeach()
 
+# The i386 toolchain keeps its own flags whatever CMAKE_CXX_FLAGS the user
+# gives: none of its own, another flag, and -m32 alone.
+foreach(case "g:-g" "m32:-m32")
+    string(REPLACE ":" ";" case "${case}")
+    list(GET case 0 case_name)
+    list(GET case 1 flags)
+    set(name build.native.i386.cxx_flags_${case_name})
+    morvalen_test_work(${name} work)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DKIND=native -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+        -DGENERATOR=Ninja -DCXX=${MORVALEN_GXX} -DBUILD_TYPE=Debug -DRUN_TESTS=ON -DJOBS=${cell_jobs}
+        -DNATIVE_TOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-linux-gnu.cmake -DCXX_FLAGS=${flags}
+        -P ${cell_script})
+    set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
+endforeach()
+# -m32 without the toolchain: configure says what is really missing.
+morvalen_test_work(build.native.m32_without_toolchain work)
+add_test(NAME build.native.m32_without_toolchain COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR}
+    -B ${work} -G Ninja -DCMAKE_CXX_COMPILER=${MORVALEN_GXX} -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32
+    -DCMAKE_SHARED_LINKER_FLAGS=-m32 -DMORVALEN_DEVELOPER_MODE=ON)
+# CMake wraps the message's lines where it likes.
+string(REPLACE " " "[ \n]+" says
+    "installed GoogleTest is 64-bit only, and a 32-bit build takes the toolchain file cmake/toolchains/i686-linux-gnu.cmake")
+set_tests_properties(build.native.m32_without_toolchain PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
+
 # Embedded with add_subdirectory, with each option the README names.
 foreach(option BUILD_TESTS BUILD_DEMO INSTALL WERROR)
     string(TOLOWER ${option} option_name)

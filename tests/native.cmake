@@ -87,10 +87,15 @@ morvalen_script_test(package.plain_build packaging/plain_build.cmake
     -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=${CMAKE_GENERATOR}
     -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER} -DFILE=${demo_file})
 
-# The fortify level a builder's flags choose stands.
+# The fortify level a builder's flags choose stands, with one configuration
+# and with several.
 morvalen_test_work(package.fortify_level work)
 morvalen_script_test(package.fortify_level packaging/fortify_level.cmake
-    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=${CMAKE_GENERATOR}
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGENERATOR=Ninja
+    -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER})
+morvalen_test_work(package.fortify_level_multi_config work)
+morvalen_script_test(package.fortify_level_multi_config packaging/fortify_level.cmake
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} "-DGENERATOR=Ninja Multi-Config"
     -DMAKE_PROGRAM=${CMAKE_MAKE_PROGRAM} -DCXX=${CMAKE_CXX_COMPILER})
 
 # Installed to one prefix and moved: what works from there works from any.

@@ -4,7 +4,7 @@
 # compiler or linker warns at all; then, where asked, it runs the tree's own
 # tests or checks the Windows module it installed.
 #   cmake -DKIND=native -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -DJOBS=... [-DBUILD_TYPE=...]
-#         [-DTARGETS=a,b] [-DLINKER=bfd|gold|lld|mold] [-DLTO=ON|OFF]
+#         [-DTARGETS=a,b] [-DLINKER=bfd|gold|lld|mold] [-DLTO=ON|OFF] [-DNATIVE_TOOLCHAIN=...] [-DCXX_FLAGS=...]
 #         [-DCONFIGS=Debug,Release] [-DRUN_TESTS=ON] -P build_cell.cmake
 #   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] [-DGENERATOR=...] -DARCH=... -DFLAVOUR=...
 #         [-DFLAVOUR_OPTION=ON] [-DINSTALL=ON] [-DBUILD_TYPE=...] -DPYTHON=... -DCHECK=... -DREADOBJ=... -DOBJDUMP=... -P build_cell.cmake
@@ -39,6 +39,12 @@ if(DEFINED BUILD_TYPE AND NOT BUILD_TYPE STREQUAL "")
 endif()
 
 if(KIND STREQUAL "native")
+    if(NATIVE_TOOLCHAIN)
+        list(APPEND configure "-DCMAKE_TOOLCHAIN_FILE=${NATIVE_TOOLCHAIN}")
+    endif()
+    if(DEFINED CXX_FLAGS)
+        list(APPEND configure "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+    endif()
     if(LINKER)
         list(APPEND configure "-DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=${LINKER}" "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=${LINKER}")
     endif()
