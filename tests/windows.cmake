@@ -25,7 +25,8 @@ include(module_checks.cmake)
 # The reference build runs against runtimes deployed beside it; the
 # runtime-free build runs with none anywhere.
 add_subdirectory(win32/runtime)
-add_dependencies(morvalen_behaviour_tests morvalen_modules morvalen_test_runtime morvalen_wine_deployment)
+add_dependencies(morvalen_behaviour_tests morvalen_modules morvalen_test_runtime morvalen_wine_deployment
+    morvalen_debug_deployment)
 target_include_directories(morvalen_behaviour_tests PRIVATE win32)
 # The suite runs through support/wine_gtest.py, which takes the verdict
 # from its XML report in one case alone: Wine's own crash as the process
@@ -54,6 +55,11 @@ morvalen_wine_path(runtime_free_module "${MORVALEN_RUNTIME_FREE_DIR}/morvalen.dl
 morvalen_behaviour_suite(reference. reference ${reference_module})
 morvalen_behaviour_suite(wine_msvcr80. reference ${wine_runtime_module})
 morvalen_behaviour_suite(runtime_free. runtime-free ${runtime_free_module})
+# Both flavours again as Debug builds, the reference one beside the stand-in.
+morvalen_wine_path(debug_reference_module "${MORVALEN_DEBUG_REFERENCE_DIR}/morvalen.dll")
+morvalen_wine_path(debug_runtime_free_module "${MORVALEN_DEBUG_RUNTIME_FREE_DIR}/morvalen.dll")
+morvalen_behaviour_suite(debug_reference. reference ${debug_reference_module})
+morvalen_behaviour_suite(debug_runtime_free. runtime-free ${debug_runtime_free_module})
 
 # Two suites at once in two prefixes, whose process ids repeat: the
 # reference build in one, the runtime-free build in the other.
