@@ -89,8 +89,14 @@ case "$1" in
     # it starts Wine's own services, which stay as long as it does.
     in_root /usr/lib/wine/wineserver64 -k 2>/dev/null || true
     in_root /usr/lib/wine/wineserver64 -w
+    # A prefix that an interrupted start left half made is made afresh.
+    if [ ! -e "$own/prefix.made" ]; then
+        rm -rf --one-file-system "$own/prefix"
+        mkdir "$own/prefix"
+    fi
     in_root /usr/lib/wine/wineserver64 -p300 </dev/null >/dev/null 2>&1
     in_root /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+    touch "$own/prefix.made"
     ;;
 esac
 in_root /usr/lib/wine/wine64 "$@"

@@ -34,17 +34,17 @@ foreach(time IN LISTS times)
     endif()
     math(EXPR quotient "${low} / 2147483647")
     math(EXPR remainder "${low} % 2147483647")
-    string(REPLACE "/" "\\" windows_file "Z:${file}")
-    list(APPEND arguments "${windows_file}")
+    # Named from WORK, where the host runs: it splits its command line at
+    # spaces, and the tree's path may hold one.
+    list(APPEND arguments "accessed_${index}")
     list(APPEND expected "0 ${quotient} ${remainder}")
     list(APPEND cases "access time ${time}")
 endforeach()
-string(REPLACE "/" "\\" missing "Z:${WORK}/missing")
-list(APPEND arguments "${missing}" "(null)")
+list(APPEND arguments "missing" "(null)")
 list(APPEND expected "-1 0 0" "-1 0 0")
 list(APPEND cases "a missing file" "a null path")
 
-execute_process(COMMAND ${RUN} "${TREE}" "${HOST}" ${arguments}
+execute_process(COMMAND ${RUN} "${TREE}" "${HOST}" ${arguments} WORKING_DIRECTORY "${WORK}"
     OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
 string(REPLACE "\r\n" "\n" output "${output}")
 string(REGEX REPLACE "\n$" "" output "${output}")
