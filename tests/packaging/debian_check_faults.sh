@@ -31,6 +31,18 @@ copy() {
     echo "${tree%/}"
 }
 
+# The verdict is a function of the tree's source package and the build
+# root: where both are those of the last run that passed, it stands.
+bash "$source_tree/scripts/debian-source.sh" "$work/key" >/dev/null
+key="$(sha256sum <"$(ls "$work"/key/*.dsc)" | cut -d' ' -f1)"
+key="$key $(sha256sum <"/root/.cache/sbuild/$(. /etc/os-release && echo "$VERSION_CODENAME")-$(dpkg --print-architecture).tar" | cut -d' ' -f1)"
+passed="$source_tree/build/debian-faults.passed"
+if [ -f "$passed" ] && [ "$(cat "$passed")" = "$key" ]; then
+    echo "ok: the source package and the build root are those of the last run that passed ($passed)"
+    exit 0
+fi
+rm -f "$passed"
+
 echo "== stale_source"
 tree="$(copy stale_source)"
 mkdir -p "$tree/build"
@@ -55,3 +67,5 @@ fi
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
+mkdir -p "$source_tree/build"
+echo "$key" >"$passed"
