@@ -38,6 +38,26 @@ morvalen_test_work(module.access_times work)
 morvalen_wine_script_test(module.access_times freestanding/access_times.cmake
     -DHOST=$<TARGET_FILE:query_table_host> -DWORK=${work})
 
+# The same table against a Debug build of the module, the one a Windows
+# developer makes first, which calls the compiler's memory functions that no
+# optimised build calls: built from these sources with this tree's toolchain
+# in a tree of its own, and copied, with the host, into bin/debug/.
+include(ExternalProject)
+set(debug_dir ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/debug)
+ExternalProject_Add(morvalen_debug
+    SOURCE_DIR "${PROJECT_SOURCE_DIR}"
+    BINARY_DIR "${PROJECT_BINARY_DIR}/morvalen_debug"
+    CMAKE_ARGS "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" -DCMAKE_BUILD_TYPE=Debug
+        -DMORVALEN_BUILD_TESTS=OFF "-DMORVALEN_WERROR=${MORVALEN_WERROR}"
+    INSTALL_COMMAND ${CMAKE_COMMAND} -E make_directory ${debug_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different <BINARY_DIR>/bin/morvalen.dll ${debug_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:query_table_host> ${debug_dir}
+    BUILD_ALWAYS ON
+    DEPENDS query_table_host)
+morvalen_test_work(module.access_times_debug work)
+morvalen_wine_script_test(module.access_times_debug freestanding/access_times.cmake
+    -DHOST=${debug_dir}/$<TARGET_FILE_NAME:query_table_host> -DWORK=${work})
+
 # The platform-ABI host against the installed header and import library.
 morvalen_platform_abi_host_test(runtime-free)
 
