@@ -46,29 +46,40 @@ clang_runtime() {
     echo "libclang-rt-${BASH_REMATCH[2]}-dev"
 }
 
+# Two trees' first runs set the machine up at once: as root, one sets it up
+# while the other waits, then finds it done.
+if [ "$(id -u)" -eq 0 ]; then
+    exec 9>/var/lib/morvalen-setup.lock
+    flock 9
+fi
 case "${1:-all}" in
     demo) wanted=("${demo[@]}") ;;
     all)
         native+=("$(clang_runtime)")
-        # gold, which Debian 13 ships apart from binutils and Debian 12 in it.
-        if apt-cache show --no-all-versions binutils-gold >/dev/null 2>&1; then
+        # gold, which Debian 13 ships apart from binutils; Debian 12's
+        # binutils holds it, and binutils-gold is only a name it provides.
+        if apt-cache show --no-all-versions binutils-gold 2>/dev/null | grep -qx 'Package: binutils-gold'; then
             native+=(binutils-gold)
         fi
         wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}") ;;
     *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
 esac
 
-missing=()
-for p in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+find_missing() {
+    missing=()
+    local p
+    for p in "${wanted[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+}
+find_missing
 
+if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages: ${missing[*]}" >&2
+    echo "setup: as root, run: bash $(realpath "$0") ${1:-all}" >&2
+    exit 1
+fi
 if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "setup: missing packages: ${missing[*]}" >&2
-        echo "setup: as root, run: bash $(realpath "$0") ${1:-all}" >&2
-        exit 1
-    fi
     echo "setup: installing ${missing[*]}"
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386
