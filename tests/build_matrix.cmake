@@ -202,6 +202,14 @@ function(morvalen_architecture_cells triple arch)
         endif()
     endforeach()
 endfunction()
+# The MinGW hosts tree with Makefiles, built alone: its suites are the
+# windows-x86 preset's.
+morvalen_test_work(build.windows_hosts.x86.Unix_Makefiles work)
+add_test(NAME build.windows_hosts.x86.Unix_Makefiles COMMAND ${CMAKE_COMMAND} -DKIND=hosts
+    -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} "-DGENERATOR=Unix Makefiles" -DJOBS=${cell_jobs}
+    -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake -P ${cell_script})
+# The matrix's longest cell: ctest starts it first.
+set_tests_properties(build.windows_hosts.x86.Unix_Makefiles PROPERTIES PROCESSORS ${cell_jobs} COST 500)
 morvalen_architecture_cells(i686 x86)
 morvalen_architecture_cells(x86_64 x64)
 morvalen_architecture_cells(aarch64 arm64)

@@ -6,6 +6,7 @@
 #   cmake -DKIND=native -DSOURCE=... -DWORK=... -DGENERATOR=... -DCXX=... -DJOBS=... [-DBUILD_TYPE=...]
 #         [-DTARGETS=a,b] [-DLINKER=bfd|gold|lld|mold] [-DLTO=ON|OFF] [-DNATIVE_TOOLCHAIN=...] [-DCXX_FLAGS=...]
 #         [-DCONFIGS=Debug,Release] [-DRUN_TESTS=ON] -P build_cell.cmake
+#   cmake -DKIND=hosts -DSOURCE=... -DWORK=... -DTOOLCHAIN=... -DGENERATOR=... -DJOBS=... -P build_cell.cmake
 #   cmake -DKIND=windows -DSOURCE=... -DWORK=... -DTOOLCHAIN=... [-DTARGET=...] [-DGENERATOR=...] -DARCH=... -DFLAVOUR=...
 #         [-DFLAVOUR_OPTION=ON] [-DINSTALL=ON] [-DBUILD_TYPE=...] -DPYTHON=... -DCHECK=... -DREADOBJ=... -DOBJDUMP=... -P build_cell.cmake
 # BUILD_TYPE empty or unset: configure gives none. CONFIGS: a multi-config
@@ -86,6 +87,11 @@ if(KIND STREQUAL "native")
                 --no-tests=error)
         endif()
     endforeach()
+elseif(KIND STREQUAL "hosts")
+    # The Windows hosts and tests with the MinGW toolchain file, as a user
+    # configures them, built and not run (the presets' trees run them).
+    run_clean(configure ${configure} -G "${GENERATOR}" "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+    run_clean(build ${CMAKE_COMMAND} --build "${build}" --parallel ${JOBS})
 elseif(KIND STREQUAL "windows")
     # The README's commands for the module alone: a toolchain file, the
     # flavour where it is given, the build and, where the tree has install
