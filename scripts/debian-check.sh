@@ -36,6 +36,14 @@ tarball="/root/.cache/sbuild/$dist-$arch.tar"
 # a cross build.
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"
 
+# sbuild's and autopkgtest's temporary folders (their roots, autopkgtest's
+# output) go in one of this run's own, removed when it ends, however it ends.
+# The build's mapped ids pass through it to the roots.
+TMPDIR="$(mktemp -d)"
+chmod 0755 "$TMPDIR"
+export TMPDIR
+trap 'rm -rf --one-file-system "$TMPDIR"' EXIT
+
 out="$PWD/build/sbuild"
 next="$PWD/build/sbuild.next"
 rm -rf --one-file-system "$next"
@@ -89,6 +97,7 @@ build() {
 children=()
 trap 'trap - INT TERM; kill -TERM "${children[@]}" 2>/dev/null; wait; exit 130' INT
 trap 'trap - INT TERM; kill -TERM "${children[@]}" 2>/dev/null; wait; exit 143' TERM
+# The exit trap removes the temporary folder once the builds have ended.
 if [ -n "$cross" ]; then
     build "$cross" "cross-$cross" --profiles=cross >"$out/cross.out" 2>&1 &
     children+=($!)

@@ -16,7 +16,7 @@ if [ "${1:-}" = --list ]; then
     [ $# -eq 1 ] || { echo "usage: test.sh --list" >&2; exit 2; }
     cmake -S tests/stages -B "$stages" >/dev/null
     ctest --test-dir "$stages" --show-only=json-v1 |
-        python3 -c 'import json, sys; print("\n".join(t["command"][-1] for t in json.load(sys.stdin)["tests"] if len(t["command"]) == 6))'
+        python3 -c 'import json, sys; print("\n".join(t["command"][-2] for t in json.load(sys.stdin)["tests"] if len(t["command"]) == 7))'
     exit 0
 fi
 

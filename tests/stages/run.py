@@ -43,7 +43,9 @@ def reap_left_behind(signalled_group):
                         continue
                 except ProcessLookupError:
                     continue
-                print(f"test: ending process {child}, which a stage left: {command_of(child)}", file=sys.stderr)
+                command = command_of(child)
+                if command:
+                    print(f"test: ending process {child}, which a stage left: {command}", file=sys.stderr)
                 os.kill(child, signal.SIGTERM)
         elif time.monotonic() > deadline:
             for child in children:
@@ -55,14 +57,14 @@ def command_of(pid):
     try:
         return open(f"/proc/{pid}/cmdline", "rb").read().replace(b"\0", b" ").decode(errors="replace").strip()
     except OSError:
-        return "?"
+        return ""
 
 
 def table(junit):
     try:
         cases = ElementTree.parse(junit).getroot().iter("testcase")
     except (OSError, ElementTree.ParseError) as error:
-        print(f"test: no report to read ({error})")
+        print(f"test: ctest wrote no report ({error})")
         return
     rows, skipped = [], []
     for case in cases:
