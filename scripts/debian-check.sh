@@ -103,13 +103,15 @@ if [ -n "$cross" ]; then
     children+=($!)
 fi
 # autopkgtest runs in a fresh unshare root of the build root's tarball, its
-# package lists fetched afresh for the tests' own dependencies. Given in a
-# configuration file: Debian 13's sbuild puts its own "-- unshare" before
-# any options of the command line.
-printf '%s\n' "\$autopkgtest_opts = ['--setup-commands=apt-get update', '--', 'unshare', '--release', '%r'," \
-    "    '--arch', '%a', '--tarball', '$tarball'];" "1;" >"$out/sbuild.conf"
-SBUILD_CONFIG="$out/sbuild.conf" build "$arch" "$arch" --arch-all --arch-any \
-    --run-autopkgtest --autopkgtest-root-args= &
+# package lists fetched afresh for the tests' own dependencies, its output in
+# build/sbuild/autopkgtest and its temporary files in this run's folder
+# (Debian 12's sbuild passes it no TMPDIR). Given in a configuration file:
+# Debian 13's sbuild puts its own "-- unshare" before any options of the
+# command line.
+printf '%s\n' "\$autopkgtest_root_args = ['env', 'TMPDIR=$TMPDIR'];" \
+    "\$autopkgtest_opts = ['--output-dir', '$out/autopkgtest', '--setup-commands=apt-get update'," \
+    "    '--', 'unshare', '--release', '%r', '--arch', '%a', '--tarball', '$tarball'];" "1;" >"$out/sbuild.conf"
+SBUILD_CONFIG="$out/sbuild.conf" build "$arch" "$arch" --arch-all --arch-any --run-autopkgtest &
 children+=($!)
 status=0
 for child in "${children[@]}"; do
