@@ -79,10 +79,14 @@ build() {
     shift 2
     mkdir -p "$folder"
     echo "debian-check: sbuild --host=$host $* $(basename "$dsc")"
-    local status=0
+    local status=0 sbuild
     sbuild --chroot-mode=unshare --chroot="$tarball" --dist="$dist" --host="$host" --source \
         --run-lintian --lintian-opts="$lintian_options" --no-run-piuparts --build-dir="$folder" "$@" "$dsc" \
-        >"$folder/sbuild.log" 2>&1 </dev/null || status=$?
+        >"$folder/sbuild.log" 2>&1 </dev/null &
+    sbuild=$!
+    # Ended, the build ends its sbuild, which removes its roots, and waits.
+    trap 'kill -TERM "$sbuild" 2>/dev/null; wait "$sbuild"; exit 143' TERM
+    wait "$sbuild" || status=$?
     grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^(Status|Lintian|Autopkgtest): " "$log" | sort -u
     if [ "$status" -ne 0 ] || grep -q -E '^(Lintian|Autopkgtest): (fail|error)' "$log"; then
         tail -40 "$log" >&2
@@ -95,9 +99,15 @@ build() {
 # interrupted, the check ends both sbuilds, which remove their roots, and
 # waits for them.
 children=()
-trap 'trap - INT TERM; kill -TERM "${children[@]}" 2>/dev/null; wait; exit 130' INT
-trap 'trap - INT TERM; kill -TERM "${children[@]}" 2>/dev/null; wait; exit 143' TERM
-# The exit trap removes the temporary folder once the builds have ended.
+ended() {
+    trap '' INT TERM
+    kill -TERM "${children[@]}" 2>/dev/null
+    wait
+    # The exit trap removes the temporary folder now that the builds have ended.
+    exit "$1"
+}
+trap 'ended 130' INT
+trap 'ended 143' TERM
 if [ -n "$cross" ]; then
     build "$cross" "cross-$cross" --profiles=cross >"$out/cross.out" 2>&1 &
     children+=($!)

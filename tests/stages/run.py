@@ -124,12 +124,8 @@ def main():
         pid, status = os.waitpid(-1, 0)
         if pid == ctest:
             break
-    # The rest of the group, once ctest is gone, then whatever left it.
-    if interrupted:
-        try:
-            os.killpg(ctest, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
+    # The group had the signal and cleans up in its own time; then whatever
+    # left it.
     reap_left_behind(ctest if interrupted else None)
     print()
     table(junit)
