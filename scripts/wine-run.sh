@@ -32,6 +32,10 @@ export WINEDEBUG="${MORVALEN_WINEDEBUG:--all}"
 # No offer to install Mono or Gecko: the hosts are plain console programs.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+# Debian 13's Wine 10 crashes making a prefix whenever TMPDIR is set
+# (free(): invalid pointer, or SIGSEGV); Wine keeps its own files in the
+# prefix and /tmp/.wine-UID either way.
+unset TMPDIR
 
 # Debian's Wine has no preloader, which would reserve the addresses Wine
 # needs before Linux places anything there. With address randomisation a
