@@ -37,9 +37,14 @@ for preset in "${windows[@]}"; do
     IFS=';' read -r -a run <<<"$runner"
     prefix="$PWD/build/$preset/wineprefix"
     bench="build/$preset/bin/morvalen_wine_bench.exe"
+    # One server for both runs, as for the suites: left to itself, Wine ends
+    # the first program's server a few seconds after it, and a program that
+    # connects while it ends fails (`recvmsg: Connection reset by peer`).
+    trap '"${run[@]}" "$prefix" --stop' EXIT
     echo "== $preset, reference"
-    "${run[@]}" "$prefix" "$bench"
+    "${run[@]}" "$prefix" --start "$bench"
     echo "== $preset, runtime-free"
     MORVALEN_MODULE="Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")" "${run[@]}" "$prefix" "$bench"
+    trap - EXIT
     "${run[@]}" "$prefix" --stop
 done
