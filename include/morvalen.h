@@ -57,6 +57,12 @@ class MORVALEN_API Cmorvalen {
 public:
     Cmorvalen();
     Cmorvalen& operator=(const Cmorvalen& other);
+#if __cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L)
+    // The copy the compiler makes, said out loud: a class that declares its
+    // assignment has its implicit copy constructor deprecated. Inline and
+    // trivial, so nothing of it is exported or imported.
+    Cmorvalen(const Cmorvalen& other) = default;
+#endif
 };
 
 #endif

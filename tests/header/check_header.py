@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Compiles a host's use of every item with the public header as old
-compilers see it, and checks that the object refers to the module's
-decorated symbols, the same as hosts of today bind to:
+compilers see it, and as today's do, and checks that the object refers to
+the module's decorated symbols, the same as hosts of today bind to:
 
 - clang with the platform compiler's ABI, as the 2005 compiler (version
   14.00, C++98), with no headers but <stddef.h>;
-- g++ as C++98, pedantic, warnings as errors.
+- g++ as C++98, pedantic, warnings as errors;
+- both as C++11 and C++20 with -Wextra, which warns of a deprecated copy.
 
 A header that breaks the record's layout must not compile at all.
 
@@ -64,6 +65,14 @@ def main():
         cases = [
             ("platform ABI, version 14.00, C++98, only <stddef.h>", old_windows, [], windows_symbols),
             ("g++, C++98, pedantic", old_gnu, [], itanium_symbols),
+            # Copying a Cmorvalen under today's warnings, with the same four
+            # symbols and no copy constructor among them.
+            *((f"{label}, C++{std}, -Wextra", flags + [f"-std=c++{std}"], [], symbols)
+              for std in ("11", "20")
+              for label, flags, symbols in (
+                  ("g++", [gxx, "-pedantic-errors", "-Wall", "-Wextra", "-Werror"], itanium_symbols),
+                  ("platform ABI", [clangxx, "--target=i686-pc-windows-msvc", "-ffreestanding", "-nostdinc",
+                                    "-isystem", str(only_stddef), "-Wall", "-Wextra", "-Werror"], windows_symbols))),
             # A 16-bit int would change the record: the header must refuse it.
             ("a record of another layout is refused", old_gnu, ["-Dint=short"], None),
         ]

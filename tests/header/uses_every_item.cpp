@@ -1,4 +1,5 @@
-// A host's use of every item, compiled as old compilers see the header.
+// A host's use of every item, compiled as old and new compilers see the
+// header.
 #include "morvalen.h"
 
 int use_every_item(char* path)
@@ -8,5 +9,9 @@ int use_every_item(char* path)
     nmorvalen = record.quotient;
     Cmorvalen left;
     Cmorvalen right;
+    // Copying, which C++11 and later compilers warn of unless the header
+    // declares the copy constructor.
+    Cmorvalen copy(right);
+    (void)copy;
     return status + nmorvalen + (&(left = right) == &left ? 1 : 0);
 }
