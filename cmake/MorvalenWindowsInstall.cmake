@@ -2,7 +2,7 @@
 # that CPack makes of it: each flavour in a folder named after it, with its
 # DLL, PDB, import library and the demo host; the header; a CMake package
 # with a target for each flavour; a README that says which DLL to ship; the
-# licence. Where no MinGW builds hosts (ARM64), the module's own tree
+# licence and the changelog. Where no MinGW builds hosts (ARM64), the module's own tree
 # installs its one flavour the same way, without the demo host.
 
 # Nothing of a Windows build belongs in this machine's /usr/local: without a
@@ -28,13 +28,16 @@ else()
         DEPENDS ${gnu_def}
         COMMENT "MinGW import library libmorvalen.dll.a")
     add_custom_target(morvalen_gnu_import_library ALL DEPENDS ${gnu_import_library})
+    get_target_property(shipped_query morvalen_query_shipped MORVALEN_SHIPPED_DIR)
     foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})
         string(REPLACE ":" ";" flavour "${flavour}")
         list(GET flavour 0 name)
         list(GET flavour 1 directory)
         install(FILES ${directory}/morvalen.dll ${directory}/morvalen.pdb DESTINATION ${name}/bin)
-        # The demo host loads the DLL beside it: one copy in each flavour's folder.
-        install(PROGRAMS $<TARGET_FILE:morvalen-query> DESTINATION ${name}/bin)
+        # The demo host loads the DLL beside it: one copy in each flavour's
+        # folder, stripped, with its debug information beside it.
+        install(PROGRAMS ${shipped_query}/morvalen-query.exe DESTINATION ${name}/bin)
+        install(FILES ${shipped_query}/morvalen-query.debug DESTINATION ${name}/bin)
         install(FILES ${directory}/morvalen.lib ${gnu_import_library} DESTINATION ${name}/lib)
     endforeach()
     set(readme_template README.txt.in)
@@ -76,18 +79,27 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/windows/morvalenConfigVer
     COMPATIBILITY SameMajorVersion)
 string(CONFIGURE [=[
 # Taken only by a project whose compiler targets @architecture_id@ Windows in @abis@;
-# any other is told what it is and what this SDK needs.
+# any other is told what it is and what this SDK needs. The compiler is the
+# project's C++ compiler, or its C compiler where it has no C++ (a C program
+# loads the DLL at run time).
 set(_morvalen_project "")
+get_property(_morvalen_languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+list(FIND _morvalen_languages CXX _morvalen_cxx)
+if(_morvalen_cxx EQUAL -1)
+    set(_morvalen_language C)
+else()
+    set(_morvalen_language CXX)
+endif()
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(_morvalen_project "a project for ${CMAKE_SYSTEM_NAME}")
-elseif(MSVC OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
-    if(NOT CMAKE_CXX_COMPILER_ARCHITECTURE_ID STREQUAL "@architecture_id@")
-        set(_morvalen_project "a project in the platform compiler's C++ ABI for ${CMAKE_CXX_COMPILER_ARCHITECTURE_ID}")
+elseif(MSVC OR CMAKE_${_morvalen_language}_SIMULATE_ID STREQUAL "MSVC")
+    if(NOT CMAKE_${_morvalen_language}_COMPILER_ARCHITECTURE_ID STREQUAL "@architecture_id@")
+        set(_morvalen_project "a project in the platform compiler's C++ ABI for ${CMAKE_${_morvalen_language}_COMPILER_ARCHITECTURE_ID}")
     endif()
 elseif(MINGW)
-    set(_morvalen_triple "${CMAKE_CXX_COMPILER_TARGET}")
+    set(_morvalen_triple "${CMAKE_${_morvalen_language}_COMPILER_TARGET}")
     if(NOT _morvalen_triple)
-        execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -dumpmachine OUTPUT_VARIABLE _morvalen_triple
+        execute_process(COMMAND "${CMAKE_${_morvalen_language}_COMPILER}" -dumpmachine OUTPUT_VARIABLE _morvalen_triple
             OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     endif()
     if("@mingw_triple@" STREQUAL "" OR NOT _morvalen_triple MATCHES "@mingw_triple@"
@@ -103,6 +115,9 @@ if(_morvalen_project)
 endif()
 unset(_morvalen_project)
 unset(_morvalen_triple)
+unset(_morvalen_languages)
+unset(_morvalen_cxx)
+unset(_morvalen_language)
 ]=] version_check @ONLY)
 file(APPEND ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake "${version_check}")
 install(FILES ${PROJECT_BINARY_DIR}/windows/morvalenConfig.cmake ${PROJECT_BINARY_DIR}/windows/morvalenConfigVersion.cmake
@@ -120,7 +135,10 @@ set(DATA "?nmorvalen@@3HA")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/${readme_template} ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY
     NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/windows/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/windows/LICENSE.txt DESTINATION .)
+# What changed in each version, and what a version promises.
+configure_file(${PROJECT_SOURCE_DIR}/NEWS.md ${PROJECT_BINARY_DIR}/windows/NEWS.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/windows/README.txt ${PROJECT_BINARY_DIR}/windows/LICENSE.txt
+    ${PROJECT_BINARY_DIR}/windows/NEWS.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME morvalen)

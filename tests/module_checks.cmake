@@ -57,12 +57,20 @@ endfunction()
 
 # The zip, unpacked and used; the rest of the arguments go to the script.
 function(morvalen_zip_test)
+    # The oldest Windows the zip's README.txt names.
+    if(DEFINED MORVALEN_OLDEST_WINDOWS)
+        set(windows_version "${MORVALEN_OLDEST_WINDOWS}")
+    else()
+        set(windows_version "${MORVALEN_SUBSYSTEM_VERSION_NAME} (Windows version ${MORVALEN_SUBSYSTEM_VERSION})")
+    endif()
     morvalen_test_work(package.zip_loads_under_wine work)
     morvalen_wine_script_test(package.zip_loads_under_wine packaging/zip_host.cmake
         -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DNAME=${MORVALEN_PACKAGE_NAME}
         -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
-        -DTOOLS=${MORVALEN_NESTED_TOOLS}
-        "-DWINDOWS_VERSION=${MORVALEN_SUBSYSTEM_VERSION_NAME} (Windows version ${MORVALEN_SUBSYSTEM_VERSION})" ${ARGN})
+        -DTOOLS=${MORVALEN_NESTED_TOOLS} -DC_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/c_host
+        "-DWINDOWS_VERSION=${windows_version}" -DVERSION=${PROJECT_VERSION} -DARCH=${MORVALEN_WINDOWS_ARCH}
+        -DMACHINE=${MORVALEN_COFF_MACHINE} -DPYTHON=${MORVALEN_PYTHON} -DREADOBJ=${MORVALEN_LLVM_READOBJ}
+        -DCHECK_MODULE=${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py ${ARGN})
 endfunction()
 
 # `cmake --install` with no prefix stays inside the build tree.

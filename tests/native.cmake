@@ -134,7 +134,7 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
         -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGIT=${GIT_EXECUTABLE})
 endif()
 morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
-    -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DVERSION=${PROJECT_VERSION})
+    -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DVERSION=${PROJECT_VERSION})
 
 # The README's plain build, then its examples, in a copy of the checkout.
 morvalen_python_test(example.readme readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})

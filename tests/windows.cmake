@@ -139,7 +139,7 @@ list(APPEND refused native)
 string(REPLACE ";" "|" refused "${refused}")
 string(REPLACE ";" "|" mingw_accepted "${mingw_accepted}")
 morvalen_zip_test(-DRUNTIME=$<TARGET_FILE_DIR:morvalen_test_runtime> -DFILE=${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt
-    "-DREFUSED=${refused}" -DMINGW_TOOLCHAIN=${own_mingw_toolchain}
+    "-DREFUSED=${refused}" -DMINGW_TOOLCHAIN=${own_mingw_toolchain} -DMINGW_CXX=${CMAKE_CXX_COMPILER}
     -DMINGW_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/mingw "-DMINGW_ACCEPTED=${mingw_accepted}")
 
 # The hosts' Windows sources, which the native tree does not compile, with

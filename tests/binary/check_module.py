@@ -4,6 +4,11 @@ its interface: what it exports, what it imports, how it is hardened.
 
     check_module.py elf libmorvalen.so
     check_module.py pe x86|x64|arm64 reference|runtime-free morvalen.dll morvalen.pdb morvalen.lib
+    check_module.py program x86|x64 PROGRAM.exe VERSION HOLDER
+
+For a shipped Windows program: its architecture, its version resource (the
+numbers and strings of VERSION, the licence's HOLDER), and that it is
+stripped, its DWARF in the file its debug link names beside it.
 
 For a Windows module: its architecture, and the flavour, which says what it
 imports: the platform runtime's _stat64i32, bound by manifest (reference), or
@@ -11,6 +16,7 @@ the system's GetFileAttributesExA and no manifest (runtime-free).
 """
 import os
 import re
+import struct
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -187,7 +193,7 @@ def check_manifest(module, architecture):
     check(total is not None and total.group(1) == "1", "more than one resource")
     check(re.search(r"Type: MANIFEST \(ID 24\)", resources) and re.search(r"Name: \(ID 2\)", resources),
           "the resource is not manifest 2")
-    manifest = bytes.fromhex("".join(re.findall(r"^\s+[0-9A-F]{4}: ((?:[0-9A-F]+ ?)+)\s+\|", resources, re.M)).replace(" ", ""))
+    manifest = resource_bytes(resources)
     namespace = {"asm": "urn:schemas-microsoft-com:asm.v1"}
     identities = ElementTree.fromstring(manifest).findall(".//asm:dependentAssembly/asm:assemblyIdentity", namespace)
     check([identity.attrib for identity in identities] == [{
@@ -197,6 +203,73 @@ def check_manifest(module, architecture):
         "processorArchitecture": architecture,
         "publicKeyToken": "1fc8b3b9a1e18e3b",
     }], f"manifest depends on {[identity.attrib for identity in identities]}")
+
+
+def resource_bytes(listing):
+    return bytes.fromhex("".join(re.findall(r"^\s+[0-9A-F]{4}: ((?:[0-9A-F]+ ?)+)\s+\|", listing, re.M)).replace(" ", ""))
+
+
+def version_nodes(data, offset=0, end=None):
+    """The nodes of a VS_VERSIONINFO tree: (key, value, children) each, a
+    text value as a str and a binary one as bytes."""
+    end = len(data) if end is None else end
+    nodes = []
+    while offset + 6 <= end:
+        length, value_length, kind = struct.unpack_from("<HHH", data, offset)
+        if length == 0:
+            break
+        key_end = offset + 6
+        while data[key_end:key_end + 2] != b"\0\0":
+            key_end += 2
+        key = data[offset + 6:key_end].decode("utf-16-le")
+        value_at = (key_end + 2 + 3) & ~3
+        if kind == 1:
+            value = data[value_at:value_at + 2 * value_length].decode("utf-16-le").rstrip("\0")
+            value_size = 2 * value_length
+        else:
+            value, value_size = data[value_at:value_at + value_length], value_length
+        children_at = (value_at + value_size + 3) & ~3
+        nodes.append((key, value, version_nodes(data, children_at, offset + length)))
+        offset = (offset + length + 3) & ~3
+    return nodes
+
+
+def check_program(arch, program, version, holder):
+    """A program the zips ship: its machine, one version resource that says
+    VERSION and HOLDER, and no DWARF of its own."""
+    headers = readobj(program, "--file-headers")
+    check(ARCHITECTURES[arch]["machine"] in headers, f"{program} is not for {arch}")
+    resources = readobj(program, "--coff-resources")
+    check(re.search(r"Total Number of Resources: 1\b", resources) and "Type: VERSIONINFO (ID 16)" in resources,
+          f"{program} has not one resource, its version")
+    nodes = version_nodes(resource_bytes(resources))
+    check(len(nodes) == 1 and nodes[0][0] == "VS_VERSION_INFO", f"{program}: no VS_VERSION_INFO")
+    if failures:
+        return
+    _, fixed, children = nodes[0]
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
+    major, minor, patch = (int(part) for part in version.split("."))
+    numbers = ((major << 16) | minor, patch << 16)
+    check(signature == 0xFEEF04BD, f"{program}: the fixed file information's signature is {signature:#x}")
+    check((file_ms, file_ls) == numbers and (product_ms, product_ls) == numbers,
+          f"{program}: file version {file_ms >> 16}.{file_ms & 0xffff}.{file_ls >> 16}.{file_ls & 0xffff}, "
+          f"product version {product_ms >> 16}.{product_ms & 0xffff}.{product_ls >> 16}.{product_ls & 0xffff}, "
+          f"expected {version}.0")
+    strings = {key: value for block, _, tables in children if block == "StringFileInfo"
+               for _, _, entries in tables for key, value, _ in entries}
+    name = os.path.basename(program)
+    expected = {"FileVersion": version, "ProductVersion": version, "ProductName": "morvalen",
+                "OriginalFilename": name, "CompanyName": holder}
+    for key, value in expected.items():
+        check(strings.get(key) == value, f"{program}: {key} is {strings.get(key)!r}, expected {value!r}")
+    check(holder in strings.get("LegalCopyright", ""), f"{program}: LegalCopyright does not name {holder}")
+    print(f"{program}: version resource {strings}")
+    sections = readobj(program, "--sections")
+    check(".debug_" not in sections, f"{program} is not stripped: it has DWARF sections")
+    link = re.search(r"Name: \.gnu_debuglink", sections)
+    debug = os.path.join(os.path.dirname(program), os.path.splitext(name)[0] + ".debug")
+    check(link is not None and os.path.isfile(debug) and ".debug_info" in readobj(debug, "--sections"),
+          f"{program}: no debug link to a {debug} with its DWARF")
 
 
 def check_pe(arch, flavour, module, pdb, implib):
@@ -326,6 +399,8 @@ def main():
         check_elf(sys.argv[2])
     elif len(sys.argv) == 7 and sys.argv[1] == "pe" and sys.argv[2] in ARCHITECTURES and sys.argv[3] in IMPORTS:
         check_pe(*sys.argv[2:])
+    elif len(sys.argv) == 6 and sys.argv[1] == "program" and sys.argv[2] in ARCHITECTURES:
+        check_program(*sys.argv[2:])
     else:
         sys.exit(__doc__)
     for failure in failures:

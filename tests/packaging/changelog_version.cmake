@@ -1,7 +1,8 @@
 # The Debian changelog's newest version is the project's version, and no
 # symbol in debian/*.symbols asks for a newer one, which no package would
-# ever satisfy.
-#   cmake -DCHANGELOG=... -DVERSION=... -P changelog_version.cmake
+# ever satisfy. NEWS's newest entry is that version too, of the Debian
+# entry's day.
+#   cmake -DCHANGELOG=... -DNEWS=... -DVERSION=... -P changelog_version.cmake
 file(STRINGS "${CHANGELOG}" first LIMIT_COUNT 1)
 if(NOT first MATCHES "^morvalen \\(([^)]+)\\)")
     message(FATAL_ERROR "${CHANGELOG} does not start with a morvalen entry: ${first}")
@@ -30,4 +31,21 @@ foreach(symbols IN LISTS symbols_files)
 endforeach()
 if(newer)
     message(FATAL_ERROR "symbols ask for versions newer than ${upstream}: ${newer}")
+endif()
+
+# The Debian entry's day ("Tue, 22 Dec 2026 07:00:00 +0000") as NEWS writes it.
+file(STRINGS "${CHANGELOG}" trailer REGEX "^ -- " LIMIT_COUNT 1)
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+if(NOT trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+    message(FATAL_ERROR "${CHANGELOG}: no date in its first trailer: ${trailer}")
+endif()
+list(FIND months "${CMAKE_MATCH_2}" month)
+math(EXPR month "${month} + 1")
+set(day "${CMAKE_MATCH_3}-${month}-${CMAKE_MATCH_1}")
+string(REGEX REPLACE "-([0-9])(-|$)" "-0\\1\\2" day "${day}")
+string(REGEX REPLACE "-([0-9])$" "-0\\1" day "${day}")
+file(STRINGS "${NEWS}" entries REGEX "^## [0-9]")
+list(GET entries 0 newest)
+if(NOT newest STREQUAL "## ${VERSION} (${day})")
+    message(FATAL_ERROR "${NEWS}'s newest entry is '${newest}'; the project is ${VERSION}, and debian/changelog's entry is of ${day}")
 endif()

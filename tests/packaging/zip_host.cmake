@@ -8,17 +8,23 @@
 # not given), the zip holds that flavour and no demo host. A project of
 # another processor, for Linux or in MinGW's ABI (REFUSED) must not find it,
 # and CMake must say what it is; each of MINGW_ACCEPTED, MinGW toolchains
-# that set no processor or the building machine's, must.
+# that set no processor or the building machine's, must. A C project takes
+# it too. The shipped demo hosts carry the version VERSION and are
+# stripped; README.txt's MinGW command (run with MINGW_CXX) makes a program
+# that starts with nothing but the DLL beside it, and its command that
+# shows an import library's machine shows MACHINE. The zip is unpacked into
+# a folder whose path has a space.
 #   cmake -DBUILD=... -DWORK=... -DRUN=... -DPREFIX=... [-DRUNTIME=... -DFILE=...] -DNAME=... -DSOURCE=...
-#       -DTOOLCHAIN=... -DTOOLS=... -DWINDOWS_VERSION=... [-DREFUSED=toolchain|...]
-#       [-DMINGW_TOOLCHAIN=... -DMINGW_SOURCE=... -DMINGW_ACCEPTED=toolchain|...] -P zip_host.cmake
+#       -DTOOLCHAIN=... -DTOOLS=... -DWINDOWS_VERSION=... -DVERSION=... -DMACHINE=... -DPYTHON=...
+#       -DCHECK_MODULE=... -DREADOBJ=... -DC_SOURCE=... [-DREFUSED=toolchain|...]
+#       [-DMINGW_TOOLCHAIN=... -DMINGW_SOURCE=... -DMINGW_CXX=... -DMINGW_ACCEPTED=toolchain|...] -P zip_host.cmake
 # A DLL's manifest dependencies resolve beside the DLL itself. On Windows the
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
 # zip itself holds no runtime.
 include(${CMAKE_CURRENT_LIST_DIR}/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
-set(unpacked_into "${WORK}/unpacked")
+set(unpacked_into "${WORK}/un packed")
 file(MAKE_DIRECTORY "${unpacked_into}")
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -36,15 +42,17 @@ endif()
 set(unpacked "${unpacked_into}/${NAME}")
 file(GLOB_RECURSE packed RELATIVE "${unpacked}" "${unpacked}/*")
 list(SORT packed)
-set(expected LICENSE.txt README.txt include/morvalen.h lib/cmake/morvalen/morvalenConfig.cmake
+set(expected LICENSE.txt NEWS.txt README.txt include/morvalen.h lib/cmake/morvalen/morvalenConfig.cmake
     lib/cmake/morvalen/morvalenConfigVersion.cmake)
 if(RUNTIME)
     list(APPEND expected
-        reference/bin/morvalen-query.exe reference/bin/morvalen.dll reference/bin/morvalen.pdb reference/lib/morvalen.lib
-        reference/lib/libmorvalen.dll.a runtime-free/bin/morvalen-query.exe runtime-free/lib/libmorvalen.dll.a)
+        reference/bin/morvalen-query.exe reference/bin/morvalen-query.debug reference/bin/morvalen.dll
+        reference/bin/morvalen.pdb reference/lib/morvalen.lib reference/lib/libmorvalen.dll.a
+        runtime-free/bin/morvalen-query.exe runtime-free/bin/morvalen-query.debug runtime-free/lib/libmorvalen.dll.a)
     # The text says which DLL to ship and how other compilers reach the items.
     set(readme_says "14001" "__thiscall" "?fnmorvalen@@YAHPADPAUTD1@@@Z" "?fnmorvalen@@YAHPEADPEAUTD1@@@Z"
-        "a bare drive" "\\\\?\\\" before a path" "before 1970" "libmorvalen.dll.a" "morvalen::reference")
+        "a bare drive" "\\\\?\\\" before a path" "before 1970" "libmorvalen.dll.a" "morvalen::reference"
+        "HOW IT WAS TESTED" "Not on Windows itself" "host.exe and morvalen.dll are all there is to ship")
 else()
     # The text says why there is one DLL, and what it was tested on.
     set(readme_says "never built for this architecture" "emulated by qemu" "not on a real ARM64 machine"
@@ -57,7 +65,11 @@ endif()
 list(APPEND readme_says "runtime-free\\bin\\morvalen.dll" "GetProcAddress" "find_package" "Microsoft C++ ABI"
     "${WINDOWS_VERSION} or later" "it leaves 0 and 0 in the record" "The morvalen.pdb beside each morvalen.dll"
     "target_link_libraries(host PRIVATE morvalen::morvalen)" "$<TARGET_RUNTIME_DLLS:host>"
-    "install(IMPORTED_RUNTIME_ARTIFACTS morvalen::morvalen)")
+    "install(IMPORTED_RUNTIME_ARTIFACTS morvalen::morvalen)"
+    # That the 32 bits are signed, the changelog, the CMake it needs, C, and
+    # how to see an import library's architecture.
+    "quotient 0 and remainder -1294967296" "NEWS.txt" "CMake (3.21 or later" "project(host LANGUAGES C)"
+    "Machine: ${MACHINE}")
 list(APPEND expected runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
 list(SORT expected)
 if(NOT packed STREQUAL expected)
@@ -65,7 +77,7 @@ if(NOT packed STREQUAL expected)
 endif()
 
 # Both texts have the line ends of the system they are for.
-foreach(text README.txt LICENSE.txt)
+foreach(text README.txt LICENSE.txt NEWS.txt)
     file(READ "${unpacked}/${text}" content HEX)
     string(REGEX REPLACE "0d0a" "" bare "${content}")
     if(bare MATCHES "^(..)*0a" OR NOT content MATCHES "0d0a$")
@@ -89,7 +101,67 @@ if(RUNTIME)
         if(NOT result EQUAL 0 OR NOT output MATCHES "status 0, quotient")
             message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe could not query (exit ${result})")
         endif()
+        # Its version resource, read back, and its DWARF beside it.
+        file(STRINGS "${unpacked}/LICENSE.txt" copyright REGEX "^Copyright " LIMIT_COUNT 1)
+        string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ (.*)\r?$" "\\1" holder "${copyright}")
+        execute_process(COMMAND ${CMAKE_COMMAND} -E env "MORVALEN_LLVM_READOBJ=${READOBJ}"
+                ${PYTHON} ${CHECK_MODULE} program ${ARCH} "${unpacked}/${flavour}/bin/morvalen-query.exe" ${VERSION}
+                "${holder}"
+            OUTPUT_VARIABLE output RESULT_VARIABLE result)
+        message(STATUS "${output}")
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe: ${output}")
+        endif()
     endforeach()
+endif()
+
+# README.txt's command that shows an import library's machine, with the
+# LLVM tool this machine has, from the unpacked folder: every member of
+# each morvalen.lib is this zip's architecture.
+string(REGEX MATCH "\n    (llvm-readobj [^\r\n]*)" line "${readme}")
+string(REPLACE "llvm-readobj " "" arguments "${CMAKE_MATCH_1}")
+string(REPLACE "\\" "/" arguments "${arguments}")
+separate_arguments(arguments UNIX_COMMAND "${arguments}")
+foreach(library IN ITEMS runtime-free/lib/morvalen.lib reference/lib/morvalen.lib)
+    if(NOT EXISTS "${unpacked}/${library}")
+        continue()
+    endif()
+    string(REPLACE "runtime-free/lib/morvalen.lib" "${library}" flavour_arguments "${arguments}")
+    execute_process(COMMAND ${READOBJ} ${flavour_arguments} WORKING_DIRECTORY "${unpacked}"
+        OUTPUT_VARIABLE output RESULT_VARIABLE result)
+    string(REGEX MATCHALL "Machine: [A-Z0-9_]+" machines "${output}")
+    list(REMOVE_DUPLICATES machines)
+    if(NOT result EQUAL 0 OR NOT machines STREQUAL "Machine: ${MACHINE}")
+        message(FATAL_ERROR "README.txt's llvm-readobj command on ${library} (exit ${result}) shows '${machines}', "
+            "not 'Machine: ${MACHINE}'")
+    endif()
+endforeach()
+
+# README.txt's MinGW command, run as written from the unpacked folder with a
+# host.cpp of the user's there: the program it makes starts under Wine from
+# a folder with nothing but the DLL that README.txt says to copy.
+if(MINGW_CXX)
+    string(REGEX MATCH "\n    g[+][+] ([^\r\n]*)" line "${readme}")
+    set(arguments "${CMAKE_MATCH_1}")
+    string(REPLACE "\\" "/" arguments "${arguments}")
+    separate_arguments(arguments UNIX_COMMAND "${arguments}")
+    file(COPY_FILE "${MINGW_SOURCE}/host.cpp" "${unpacked}/host.cpp")
+    execute_process(COMMAND ${MINGW_CXX} ${arguments} WORKING_DIRECTORY "${unpacked}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "README.txt's MinGW command (g++ ${arguments}) failed (exit ${result}): ${output}${errors}")
+    endif()
+    file(MAKE_DIRECTORY "${WORK}/ship to")
+    file(RENAME "${unpacked}/host.exe" "${WORK}/ship to/host.exe")
+    file(REMOVE "${unpacked}/host.cpp")
+    file(COPY "${unpacked}/runtime-free/bin/morvalen.dll" DESTINATION "${WORK}/ship to")
+    execute_process(COMMAND ${RUN} "${PREFIX}" "${WORK}/ship to/host.exe" "Z:${FILE}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "^status 0, quotient")
+        message(FATAL_ERROR "the program of README.txt's MinGW command, with morvalen.dll beside it, under Wine "
+            "(exit ${result}): ${output}${errors}")
+    endif()
+    message(STATUS "README.txt's MinGW command: g++ ${arguments}; the program: ${output}")
 endif()
 
 # A project that cannot link this SDK does not take it, and CMake says why:
@@ -127,6 +199,17 @@ foreach(refused IN LISTS REFUSED)
     if(result EQUAL 0 OR NOT errors MATCHES "version: 1\\.0\\.0[^\n]* \\(Windows [^:]*: the platform compiler's C\\+\\+ ABI[^;]*; this is ${is}\\)")
         message(FATAL_ERROR "a project with ${name} took the SDK, or was refused for another reason than that it is '${is}' (exit ${result}): ${errors}")
     endif()
+    # A C project of the platform compiler's ABI for another architecture is
+    # told the same.
+    if(name MATCHES "windows-msvc")
+        execute_process(COMMAND ${CMAKE_COMMAND} -S "${C_SOURCE}" -B "${WORK}/refused-c-${name}" -C "${TOOLS}" ${toolchain}
+                "-DCMAKE_PREFIX_PATH=${unpacked}"
+                "-DMORVALEN_FIND_OPTIONS=NO_SYSTEM_ENVIRONMENT_PATH;NO_CMAKE_SYSTEM_PATH;NO_CMAKE_PACKAGE_REGISTRY;NO_CMAKE_SYSTEM_PACKAGE_REGISTRY"
+            OUTPUT_VARIABLE output ERROR_VARIABLE c_errors RESULT_VARIABLE result)
+        if(result EQUAL 0 OR NOT c_errors MATCHES "; this is ${is}\\)")
+            message(FATAL_ERROR "a C project with ${name} took the SDK, or was refused for another reason than that it is '${is}' (exit ${result}): ${c_errors}")
+        endif()
+    endif()
     string(REGEX MATCH "version: [^\n]*" reason "${errors}")
     message(STATUS "a project with ${name} does not take it: ${reason}")
 endforeach()
@@ -160,6 +243,37 @@ if(MINGW_TOOLCHAIN)
     endif()
     message(STATUS "the MinGW host: ${output}")
 endif()
+# A C project takes the zip too. Configured with the module's toolchain (the
+# platform compiler's ABI, which links no program here, as there is no C
+# runtime), it finds the package and the DLL to ship; built with MinGW's C
+# compiler where the zip has MinGW's import library, it runs under Wine.
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${C_SOURCE}" -B "${WORK}/c-consumer" -C "${TOOLS}"
+        "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+    OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+string(FIND "${output}" "morvalen::morvalen is ${unpacked}/runtime-free/bin/morvalen.dll" at)
+if(NOT result EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "a C project of the platform compiler's ABI did not take the SDK (exit ${result}): ${output}${errors}")
+endif()
+message(STATUS "a C project of the platform compiler's ABI takes it")
+if(MINGW_TOOLCHAIN)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S "${C_SOURCE}" -B "${WORK}/c-consumer-mingw" -C "${TOOLS}"
+            "-DCMAKE_TOOLCHAIN_FILE=${MINGW_TOOLCHAIN}" "-DCMAKE_PREFIX_PATH=${unpacked}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(result EQUAL 0)
+        execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK}/c-consumer-mingw"
+            OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    endif()
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "a MinGW C project did not take or build against the SDK (exit ${result}): ${output}${errors}")
+    endif()
+    execute_process(COMMAND ${RUN} "${PREFIX}" "${WORK}/c-consumer-mingw/c_host.exe" "Z:${FILE}"
+        OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT output MATCHES "^status 0, quotient -?[0-9]+, remainder -?[0-9]+")
+        message(FATAL_ERROR "the MinGW C host under Wine (exit ${result}): ${output}${errors}")
+    endif()
+    message(STATUS "the MinGW C host: ${output}")
+endif()
+
 # MinGW projects that CMake gives no processor, or the building machine's,
 # take the zip of what their compiler targets.
 string(REPLACE "|" ";" MINGW_ACCEPTED "${MINGW_ACCEPTED}")

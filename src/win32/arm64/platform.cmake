@@ -14,6 +14,12 @@ set(MORVALEN_WINDOWS_NAMES x64)
 # Windows 8, the oldest system that the platform's linker accepts for ARM64.
 set(MORVALEN_SUBSYSTEM_VERSION 6.02)
 set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows 8")
+# The first Windows built for ARM64.
+set(MORVALEN_OLDEST_WINDOWS "Windows 10 version 1709")
+# What the machine field of its objects and import library says, as the
+# LLVM tools and the platform's dumpbin print it.
+set(MORVALEN_COFF_MACHINE IMAGE_FILE_MACHINE_ARM64)
+set(MORVALEN_DUMPBIN_MACHINE "AA64 machine (ARM64)")
 set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 # Unwind data for every function that has a frame, as on x64.
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS -fasynchronous-unwind-tables)

@@ -15,6 +15,12 @@ set(MORVALEN_MANIFEST_ARCHITECTURE amd64)
 # accepts nothing lower than 5.02 for x64.
 set(MORVALEN_SUBSYSTEM_VERSION 5.02)
 set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows XP x64 Edition")
+# What the machine field of its objects and import library says, as the
+# LLVM tools and the platform's dumpbin print it.
+set(MORVALEN_COFF_MACHINE IMAGE_FILE_MACHINE_AMD64)
+set(MORVALEN_DUMPBIN_MACHINE "8664 machine (x64)")
+# The Wine its builds are tested under.
+set(MORVALEN_WINE_BITS 64)
 set(MORVALEN_PLATFORM_LINK_OPTIONS "LINKER:/highentropyva")
 # Unwind data for every function, which the system's stack walks and
 # exception dispatch read; clang writes none without -fno-exceptions' help.

@@ -15,6 +15,12 @@ set(MORVALEN_MANIFEST_ARCHITECTURE x86)
 # Windows XP, the oldest system of the runtime's era.
 set(MORVALEN_SUBSYSTEM_VERSION 5.01)
 set(MORVALEN_SUBSYSTEM_VERSION_NAME "Windows XP")
+# What the machine field of its objects and import library says, as the
+# LLVM tools and the platform's dumpbin print it.
+set(MORVALEN_COFF_MACHINE IMAGE_FILE_MACHINE_I386)
+set(MORVALEN_DUMPBIN_MACHINE "14C machine (x86)")
+# The Wine its builds are tested under.
+set(MORVALEN_WINE_BITS 32)
 set(MORVALEN_PLATFORM_LINK_OPTIONS)
 set(MORVALEN_PLATFORM_COMPILE_OPTIONS)
 # Hosts and tests: MinGW-w64, in a tree of their own that builds the module,
