@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Cuts a release of the tree's last commit as HACKING's "Cutting a release"
+# says, in a clone of its own, with a throwaway OpenPGP key and Authenticode
+# certificate made here, and checks what a user checks:
+# - the tag, signed with the key, verifies (git tag -v);
+# - release.sh without keys says what it did not sign, and signs nothing;
+# - with them, every file is in SHA256SUMS and matches it (sha256sum -c),
+#   both OpenPGP signatures verify with gpgv and a changed byte fails them,
+#   and every DLL and .exe verifies with osslsigncode and differs from the
+#   unsigned release only in its signature;
+# - the source tarball holds git's files of the tag, without debian/, and
+#   no untracked file of the checkout it was cut from;
+# - the unsigned zips and .deb files have the bytes of the ones this tree's
+#   own scripts/package.sh made at another path, where the tree has no
+#   change that its last commit lacks.
+#   tests/packaging/release_test.sh        (from the top of the tree)
+set -euo pipefail
+tree="$PWD"
+work="$(mktemp -d "${TMPDIR:-/tmp}/morvalen-release.XXXXXX")"
+# gpg's agent keeps its socket in its home, whose path must be short.
+export GNUPGHOME="$(mktemp -d /tmp/morvalen-gpg.XXXXXX)"
+cleanup() {
+    gpgconf --kill gpg-agent 2>/dev/null || true
+    rm -rf --one-file-system "$work" "$GNUPGHOME"
+}
+trap cleanup EXIT
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=$((failed + 1))
+}
+
+# The throwaway key and certificate.
+gpg --batch --quiet --passphrase '' --quick-gen-key "morvalen release test <release-test@example.invalid>" \
+    ed25519 sign 1d 2>/dev/null
+key="$(gpg --batch --with-colons --list-keys | awk -F: '$1 == "fpr" { print $10; exit }')"
+gpg --batch --export "$key" >"$work/release-key.gpg"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release test" \
+    -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+    -keyout "$work/authenticode.key" -out "$work/authenticode.pem" 2>/dev/null
+
+git clone --quiet "$tree" "$work/morvalen"
+cd "$work/morvalen"
+version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+echo "an untracked file of the checkout" >NOT-IN-THE-RELEASE
+# The tag, as HACKING says: signed, of the last commit.
+git tag --delete "v$version" >/dev/null 2>&1 || true
+git -c user.name="morvalen release test" -c user.email=release-test@example.invalid -c user.signingkey="$key" \
+    tag -s "v$version" -m "morvalen $version"
+git tag -v "v$version" >/dev/null 2>&1 || fail "git tag -v v$version does not verify the tag"
+
+out="build/release/$version"
+bash scripts/release.sh >"$work/unsigned.log" 2>&1 || { cat "$work/unsigned.log"; exit 1; }
+for unsigned in "SHA256SUMS and morvalen_$version.orig.tar.gz (no --gpg-key)" \
+        "the DLLs and .exe files in the zips (no --authenticode)"; do
+    grep -qxF "release: not signed: $unsigned" "$work/unsigned.log" || fail "release.sh without keys did not say: not signed: $unsigned"
+done
+ls "$out"/*.asc >/dev/null 2>&1 && fail "release.sh without a key made $(ls "$out"/*.asc)"
+mv "$out" "$work/unsigned"
+
+bash scripts/release.sh --gpg-key "$key" --authenticode "$work/authenticode.pem" "$work/authenticode.key" "v$version" \
+    >"$work/signed.log" 2>&1 || { cat "$work/signed.log"; exit 1; }
+sed 's/^/  /' "$work/signed.log"
+expected="SHA256SUMS SHA256SUMS.asc libmorvalen-dev_$version-1_amd64.deb libmorvalen1-dbgsym_$version-1_amd64.deb
+libmorvalen1_$version-1_amd64.deb morvalen-$version-arm64.zip morvalen-$version-win32.zip morvalen-$version-win64.zip
+morvalen-tools-dbgsym_$version-1_amd64.deb morvalen-tools_$version-1_amd64.deb morvalen_$version-1.debian.tar.xz
+morvalen_$version-1.dsc morvalen_$version-1_amd64.buildinfo morvalen_$version.orig.tar.gz
+morvalen_$version.orig.tar.gz.asc"
+[ "$(cd "$out" && ls | LC_ALL=C sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" ] \
+    || fail "the release holds $(ls "$out" | tr '\n' ' '), expected $expected"
+# Every file but SHA256SUMS and the signatures is listed, and matches.
+listed="$(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
+files="$(cd "$out" && ls | grep -v -e '^SHA256SUMS' -e '\.asc$' | LC_ALL=C sort | tr '\n' ' ')"
+[ "$listed" = "$files" ] || fail "SHA256SUMS lists $listed; the release has $files"
+(cd "$out" && sha256sum --check --strict --quiet SHA256SUMS) || fail "sha256sum --check SHA256SUMS"
+for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
+    gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null \
+        || fail "gpgv does not verify $file.asc"
+    # A changed byte: the verifier must refuse it.
+    cp "$out/$file" "$work/changed"
+    printf 'X' | dd of="$work/changed" bs=1 seek=10 conv=notrunc 2>/dev/null
+    gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$work/changed" 2>/dev/null \
+        && fail "gpgv verifies $file.asc over a changed $file"
+done
+echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
+python3 tests/packaging/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
+# Signing changed only the zips, and each of them only in its programs.
+for file in "$work/unsigned"/*; do
+    name="$(basename "$file")"
+    case "$name" in
+    *.zip | SHA256SUMS) ;;
+    *) cmp -s "$file" "$out/$name" || fail "$name differs between the unsigned and the signed release" ;;
+    esac
+done
+
+# The source tarball: git's files of the tag, less debian/.
+tar -tzf "$out/morvalen_$version.orig.tar.gz" | sed -n "s|^morvalen-$version/||p" | grep -v '/$' | grep -v '^$' \
+    | LC_ALL=C sort >"$work/tarball.list"
+git ls-files | grep -v '^debian/' | LC_ALL=C sort >"$work/git.list"
+cmp -s "$work/tarball.list" "$work/git.list" \
+    || fail "the tarball's files are not the tag's, less debian/: $(diff "$work/git.list" "$work/tarball.list" | head -5)"
+echo "ok: the source tarball holds the tag's $(wc -l <"$work/git.list") files, less debian/, and nothing untracked"
+
+# The same bytes as the tree's own packages, made at another path.
+if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no)" ]; then
+    echo "not compared with the tree's own packages: the tree has changes that its last commit lacks"
+else
+    for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
+        name="$(basename "$file")"
+        own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1)"
+        if [ -z "$own" ]; then
+            fail "the tree made no $name (scripts/package.sh makes it)"
+        elif ! cmp -s "$file" "$own"; then
+            fail "$name differs from the tree's own $own"
+        fi
+    done
+    echo "ok: the zips and .deb files have the bytes of the tree's own, made at another path"
+fi
+echo "release test: $failed failed"
+[ "$failed" -eq 0 ]
