@@ -83,7 +83,8 @@ else
     not_signed+=("the DLLs and .exe files in the zips (no --authenticode)")
 fi
 
-(cd "$out" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+(cd "$out" && find . -maxdepth 1 -type f -printf '%f\n' | LC_ALL=C sort | xargs sha256sum >../SHA256SUMS.part)
+mv "$out/../SHA256SUMS.part" "$out/SHA256SUMS"
 if [ -n "$gpg_key" ]; then
     for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
         gpg --batch --yes --quiet --local-user "$gpg_key" --armor --detach-sign --output "$out/$file.asc" "$out/$file"

@@ -46,7 +46,7 @@ echo "an untracked file of the checkout" >NOT-IN-THE-RELEASE
 # The tag, as HACKING says: signed, of the last commit.
 git tag --delete "v$version" >/dev/null 2>&1 || true
 git -c user.name="morvalen release test" -c user.email=release-test@example.invalid -c user.signingkey="$key" \
-    tag -s "v$version" -m "morvalen $version"
+    tag -s "v$version" -m "morvalen $version" 2>/dev/null
 git tag -v "v$version" >/dev/null 2>&1 || fail "git tag -v v$version does not verify the tag"
 
 out="build/release/$version"
@@ -107,7 +107,7 @@ if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no)" ]; then
 else
     for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
         name="$(basename "$file")"
-        own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1)"
+        own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1 || true)"
         if [ -z "$own" ]; then
             fail "the tree made no $name (scripts/package.sh makes it)"
         elif ! cmp -s "$file" "$own"; then
