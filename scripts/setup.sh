@@ -19,6 +19,9 @@ packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap ip
 # mount, which the ARM64 runner calls and a minimal Debian 13 root lacks.
 windows=(clang-19 lld-19 wine wine64 mmdebstrap mount qemu-user-static binfmt-support)
 windows_i386=(wine32:i386)
+# A release's checksums and signatures, and their test's throwaway key and
+# certificate.
+release=(gpg gpg-agent gpgv openssl osslsigncode)
 
 updated=no
 update() {
@@ -61,7 +64,7 @@ case "${1:-all}" in
         if apt-cache show --no-all-versions binutils-gold 2>/dev/null | grep -qx 'Package: binutils-gold'; then
             native+=(binutils-gold)
         fi
-        wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}") ;;
+        wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}" "${release[@]}") ;;
     *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
 esac
 

@@ -33,7 +33,7 @@ fail() {
 # The throwaway key and certificate.
 gpg --batch --quiet --passphrase '' --quick-gen-key "morvalen release test <release-test@example.invalid>" \
     ed25519 sign 1d 2>/dev/null
-key="$(gpg --batch --with-colons --list-keys | awk -F: '$1 == "fpr" { print $10; exit }')"
+key="$(gpg --batch --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')"
 gpg --batch --export "$key" >"$work/release-key.gpg"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release test" \
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
@@ -82,6 +82,13 @@ for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
     gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$work/changed" 2>/dev/null \
         && fail "gpgv verifies $file.asc over a changed $file"
 done
+# The README's two commands, as a user runs them in the folder of what they
+# downloaded, with the project's key beside it.
+mkdir "$work/downloaded"
+cp "$out"/* "$work/downloaded/"
+cp "$work/release-key.gpg" "$work/downloaded/morvalen.gpg"
+(cd "$work/downloaded" && gpgv --keyring ./morvalen.gpg SHA256SUMS.asc SHA256SUMS 2>/dev/null \
+    && sha256sum --check --ignore-missing SHA256SUMS >/dev/null) || fail "the README's commands in the downloaded folder"
 echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
 python3 tests/packaging/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
 # Signing changed only the zips, and each of them only in its programs.
