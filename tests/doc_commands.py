@@ -14,6 +14,13 @@ first line is a "$ " prompt) names in its info string who runs it:
   not-run      nobody; the next paragraph starts "Not run by the tests:" and
                gives the reason
 
+A block of "$ " lines is a session, which shows what each command prints;
+where it is run, each command must print that (tests/doc_output.py). A
+fenced block in any other language than those of commands and of the
+sources the documents show (cpp, c, cmake, python, json), or none, fails
+`check`: a block of commands in an unknown language (text, zsh) would
+otherwise be run by nobody unseen.
+
 A command (`ctest ...`, `cmake ...`, `scripts/...`) in a table's column
 headed "run" or "command" is run by nobody as written either, so the paragraph after its table gives
 the reason in the same words. `check` fails on a block or table that is
@@ -30,7 +37,11 @@ import subprocess
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import doc_output  # noqa: E402
+
 SHELLS = {"sh", "bash", "shell", "console", "bat", "cmd", "powershell", "ps1"}
+SOURCES = {"cpp", "c", "cmake", "python", "json"}
 WHO = {"run", "prefix", "ci", "after", "not-run"}
 REASON = "Not run by the tests:"
 COMMAND_WORDS = ("ctest ", "cmake ", "cpack ", "scripts/", "bash ", "python3 ", "apt ", "apt-get ", "sudo ")
@@ -49,6 +60,14 @@ class Block:
 def next_paragraph(text):
     """The first paragraph of TEXT that is not blank."""
     return text.lstrip("\n").split("\n\n", 1)[0]
+
+
+def unknown_languages(doc):
+    """(line, language) of each fenced block in a language that is neither
+    of commands nor of sources."""
+    text = doc.read_text()
+    return [(text.count("\n", 0, match.start()) + 1, match.group(1)) for match in FENCE.finditer(text)
+            if match.group(1) and match.group(1) not in SHELLS | SOURCES]
 
 
 def blocks_of(doc):
@@ -127,6 +146,9 @@ def check(root, docs):
                 for command in command_lines(block.code):
                     if command not in runs:
                         failed.append(f"{block.where()}: the test command does not run `{command}` as written")
+        for line, language in unknown_languages(doc):
+            failed.append(f"{doc.name}:{line}: a block in `{language}`, which is neither a shell's nor a source's: "
+                          f"give it the language of what it holds (sh, console, cpp ...), or none for output")
         for line, commands, after in tables_of(doc):
             if not after.startswith(REASON) or not after[len(REASON):].strip():
                 failed.append(f"{doc.name}:{line}: a table of commands ({commands[0]} ...) that no test runs "
@@ -177,7 +199,12 @@ def run(root, docs):
     environment = reader_environment()
     for doc in docs:
         for block in blocks_of(doc):
-            if block.who == "after":
+            if block.who == "after" and doc_output.is_session(block.code):
+                wrong = doc_output.run_session(block.code, root, environment)
+                print(f"{'ok' if wrong is None else 'FAIL'}: {block.where()}")
+                if wrong is not None:
+                    failed.append(f"{block.where()}: {wrong[-2000:]}")
+            elif block.who == "after":
                 ran = subprocess.run(["bash", "-e", "-c", block.code], cwd=root, env=environment,
                                      capture_output=True, text=True)
                 print(f"{'ok' if ran.returncode == 0 else 'FAIL'}: {block.where()}")

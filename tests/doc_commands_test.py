@@ -80,6 +80,16 @@ scripts/bench.sh
 | --- | --- |
 | the query | `ctest --preset native -R 'a\\|b'` |
 """),
+    ("a block of commands in a language the check does not know", 1, "neither a shell's nor a source's", f"""
+{FENCE}text
+scripts/package.sh
+{FENCE}
+"""),
+    ("a block in zsh", 1, "neither a shell's nor a source's", f"""
+{FENCE}zsh
+scripts/package.sh
+{FENCE}
+"""),
     ("an example run outside the README", 1, "only the README's examples", f"""
 {FENCE}sh run
 scripts/package.sh

@@ -15,6 +15,9 @@ sys.path.insert(0, str(EXAMPLE.parent))
 import morvalen_ctypes  # noqa: E402
 
 MODULE = sys.argv.pop(1) if len(sys.argv) > 1 else "libmorvalen.so.1"
+# Named from where the test starts, and found from any folder it runs the example in.
+if os.sep in MODULE:
+    MODULE = os.path.abspath(MODULE)
 
 
 class CtypesExampleTest(unittest.TestCase):
@@ -51,6 +54,26 @@ class CtypesExampleTest(unittest.TestCase):
         self.assertEqual(ran.returncode, 2)
         self.assertEqual(len(ran.stderr.splitlines()), 1, ran.stderr)
         self.assertIn(b"cannot load", ran.stderr)
+
+    def test_failure_goes_to_stderr_with_the_reason(self):
+        missing = os.path.join(self.directory.name, "missing")
+        ran = self.run_example("--module", MODULE, missing)
+        self.assertEqual((ran.returncode, ran.stdout), (1, b""))
+        self.assertEqual(ran.stderr.decode(), f"morvalen_ctypes.py: cannot read the status of {missing}:"
+                         " No such file or directory (status -1)\n")
+
+    def test_names_are_printed_as_a_shell_reads_them_back(self):
+        cases = [(b"plain.txt", "plain.txt"), (b"a b", "'a b'"), (b"it's", "'it'\\''s'"),
+                 (b"tab\there", "$'tab\\011here'"), (b"\x1b[31mred", "$'\\033[31mred'"),
+                 (b"caf\xe9", "$'caf\\351'")]
+        for name, shown in cases:
+            with self.subTest(name=name):
+                path = os.path.join(os.fsencode(self.directory.name), name)
+                pathlib.Path(os.fsdecode(path)).touch()
+                os.utime(path, ns=(7 * 10**9, 0))
+                ran = subprocess.run([sys.executable, str(EXAMPLE), "--module", MODULE, os.fsdecode(name)],
+                                     capture_output=True, cwd=self.directory.name)
+                self.assertEqual(ran.stdout.decode(), f"{shown}: status 0, quotient 0, remainder 7, 7 s\n")
 
     def test_missing_file_fails(self):
         status, _ = self.query(os.path.join(self.directory.name, "missing").encode())

@@ -144,6 +144,7 @@ set_tests_properties(example.readme PROPERTIES TIMEOUT 600)
 morvalen_python_test(docs.commands doc_commands.py check ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/HACKING.md)
 morvalen_python_test(docs.commands_faults doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/doc_commands.py)
+morvalen_python_test(docs.output doc_output_test.py)
 morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)
 # The test command's runner, interrupted and left a process, with stand-ins
 # for ctest.

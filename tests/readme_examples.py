@@ -5,10 +5,12 @@ its root, in the README's order: each ```cpp NAME and ```cmake NAME block is
 saved as NAME, and each ```sh run and ```sh prefix block is run as written
 (the prefix blocks install, use and remove the plain build's install). Nothing is added to the
 README's commands: no flag, no environment; in a ```sh prefix block the
-reader's own PREFIX is a folder of the test's. Each run must succeed, and
-each that queries README.md must print a quotient. A ```cpp c++98 NAME
-block, a Windows host, is compiled as the 2005 compiler sees C++. The ```cpp
-header block must be the header's own lines.
+reader's own PREFIX is a folder of the test's. A block of "$ " lines (a
+```console run or prefix block) is a session: each command must print what
+the README shows after it (tests/doc_output.py). Any other run must
+succeed, and each that queries README.md must print a quotient. A ```cpp
+c++98 NAME block, a Windows host, is compiled as the 2005 compiler sees
+C++. The ```cpp header block must be the header's own lines, in its order.
 
     readme_examples.py README.md CLANGXX
 """
@@ -19,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import doc_output  # noqa: E402
 
 
 # What a Windows host of the 2005 compiler's era includes besides the header:
@@ -54,7 +59,7 @@ def main():
     readme = Path(sys.argv[1]).resolve()
     clangxx = sys.argv[2]
     blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
-    header_lines = {line.strip() for line in (readme.parent / "include" / "morvalen.h").read_text().splitlines()}
+    header_lines = [line.strip() for line in (readme.parent / "include" / "morvalen.h").read_text().splitlines()]
     # The reader's environment, without what only a test would set.
     environment = {name: value for name, value in os.environ.items()
                    if name not in ("LD_LIBRARY_PATH", "CMAKE_GENERATOR", "CMAKE_PREFIX_PATH")}
@@ -67,8 +72,15 @@ def main():
         copy_of_checkout(readme.parent, root)
         for number, (language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):
-                missing = [line for line in code.splitlines() if line.strip() and line.strip() not in header_lines]
-                ok, detail = not missing, f"lines not in the header: {missing}"
+                # The header's own lines, in the header's order.
+                shown = [line.strip() for line in code.splitlines() if line.strip()]
+                at, missing = 0, []
+                for line in shown:
+                    try:
+                        at = header_lines.index(line, at) + 1
+                    except ValueError:
+                        missing.append(line)
+                ok, detail = not missing, f"lines not in the header, or not in its order: {missing}"
             elif language == "cpp" and info.startswith("c++98 "):
                 ok, detail = compile_as_2005_host(root, info.split()[1], code, clangxx)
             elif language in ("cpp", "cmake") and info:
@@ -76,13 +88,19 @@ def main():
                 (root / info).write_text(code)
                 sources.append(info)
                 continue
-            elif (language, info) in (("sh", "run"), ("sh", "prefix")):
+            elif language in ("sh", "console") and info in ("run", "prefix"):
                 runs += 1
-                command = re.sub(r"\bPREFIX\b", str(prefix), code) if info == "prefix" else code
-                ran = subprocess.run(["bash", "-e", "-c", command], cwd=root, env=environment, capture_output=True,
-                                     text=True)
-                ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
-                detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
+                def with_prefix(command, info=info):
+                    return re.sub(r"\bPREFIX\b", str(prefix), command) if info == "prefix" else command
+                if doc_output.is_session(code):
+                    # Each command prints what the README shows after it.
+                    detail = doc_output.run_session(code, root, environment, with_prefix)
+                    ok = detail is None
+                else:
+                    ran = subprocess.run(["bash", "-e", "-c", with_prefix(code)], cwd=root, env=environment,
+                                         capture_output=True, text=True)
+                    ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
+                    detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
                 # The removal leaves no file of the install behind.
                 left = [str(path) for path in prefix.rglob("*") if not path.is_dir()] if prefix.exists() else []
                 if ok and "install_manifest.txt" in code and left:
@@ -91,7 +109,8 @@ def main():
                 continue
             print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))
             failed += 0 if ok else 1
-        commands = "\n".join(code for language, info, code in blocks if language == "sh" and info in ("run", "prefix"))
+        commands = "\n".join(code for language, info, code in blocks
+                             if language in ("sh", "console") and info in ("run", "prefix"))
         for source in sources:
             # A file in a folder of its own is built by naming its folder.
             folder = Path(source).parent
