@@ -11,6 +11,8 @@ first line is a "$ " prompt) names in its info string who runs it:
   ci           the test command (.ci/run) or a command it runs as written
   after        this script's `run`, from ROOT, once every tree is built and
                the packages are made (the test command's last stage)
+  release      the release's test (tests/packaging/release_test.sh), in the
+               folder of a release it cut, as a user who downloaded it
   not-run      nobody; the next paragraph starts "Not run by the tests:" and
                gives the reason
 
@@ -42,7 +44,7 @@ import doc_output  # noqa: E402
 
 SHELLS = {"sh", "bash", "shell", "console", "bat", "cmd", "powershell", "ps1"}
 SOURCES = {"cpp", "c", "cmake", "python", "json"}
-WHO = {"run", "prefix", "ci", "after", "not-run"}
+WHO = {"run", "prefix", "ci", "after", "release", "not-run"}
 REASON = "Not run by the tests:"
 COMMAND_WORDS = ("ctest ", "cmake ", "cpack ", "scripts/", "bash ", "python3 ", "apt ", "apt-get ", "sudo ")
 FENCE = re.compile(r"^```(\S*)[ \t]*([^\n]*)\n(.*?)^```[ \t]*$", re.M | re.S)

@@ -101,10 +101,11 @@ def main():
                                          capture_output=True, text=True)
                     ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
                     detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
-                # The removal leaves no file of the install behind.
-                left = [str(path) for path in prefix.rglob("*") if not path.is_dir()] if prefix.exists() else []
+                # The removal leaves nothing of the install behind, no folder
+                # either.
+                left = [str(path) for path in prefix.rglob("*")] if prefix.exists() else []
                 if ok and "install_manifest.txt" in code and left:
-                    ok, detail = False, f"files left in the prefix: {left}"
+                    ok, detail = False, f"left in the prefix: {left}"
             else:
                 continue
             print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))

@@ -82,13 +82,16 @@ for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
     gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$work/changed" 2>/dev/null \
         && fail "gpgv verifies $file.asc over a changed $file"
 done
-# The README's two commands, as a user runs them in the folder of what they
-# downloaded, with the project's key beside it.
+# The README's ```sh release block, as written, as a user runs it in the
+# folder of what they downloaded, with the project's key beside it.
 mkdir "$work/downloaded"
 cp "$out"/* "$work/downloaded/"
 cp "$work/release-key.gpg" "$work/downloaded/morvalen.gpg"
-(cd "$work/downloaded" && gpgv --keyring ./morvalen.gpg SHA256SUMS.asc SHA256SUMS 2>/dev/null \
-    && sha256sum --check --ignore-missing SHA256SUMS >/dev/null) || fail "the README's commands in the downloaded folder"
+check_commands="$(sed -n '/^```sh release$/,/^```$/{/^```/d;p}' README.md)"
+[ -n "$check_commands" ] || fail "the README has no \`\`\`sh release block"
+(cd "$work/downloaded" && bash -e -c "$check_commands" >"$work/check.log" 2>&1) \
+    || fail "the README's commands in the downloaded folder: $(cat "$work/check.log")"
+grep -q 'Good signature' "$work/check.log" || fail "gpgv did not say Good signature: $(cat "$work/check.log")"
 echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
 python3 tests/packaging/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
 # Signing changed only the zips, and each of them only in its programs.
