@@ -145,6 +145,7 @@ morvalen_python_test(docs.commands doc_commands.py check ${PROJECT_SOURCE_DIR} $
     ${PROJECT_SOURCE_DIR}/HACKING.md)
 morvalen_python_test(docs.commands_faults doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/doc_commands.py)
 morvalen_python_test(docs.output doc_output_test.py)
+morvalen_python_test(docs.layout layout_names_src.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
 # The README's table of inputs and the suites that hold the module to it.
 morvalen_python_test(docs.readme_inputs readme_inputs.py ${PROJECT_SOURCE_DIR}/README.md
     ${CMAKE_CURRENT_SOURCE_DIR}/behaviour)
