@@ -61,10 +61,11 @@ mv "$out" "$work/unsigned"
 bash scripts/release.sh --gpg-key "$key" --authenticode "$work/authenticode.pem" "$work/authenticode.key" "v$version" \
     >"$work/signed.log" 2>&1 || { cat "$work/signed.log"; exit 1; }
 sed 's/^/  /' "$work/signed.log"
-expected="SHA256SUMS SHA256SUMS.asc libmorvalen-dev_$version-1_amd64.deb libmorvalen1-dbgsym_$version-1_amd64.deb
-libmorvalen1_$version-1_amd64.deb morvalen-$version-arm64.zip morvalen-$version-win32.zip morvalen-$version-win64.zip
-morvalen-tools-dbgsym_$version-1_amd64.deb morvalen-tools_$version-1_amd64.deb morvalen_$version-1.debian.tar.xz
-morvalen_$version-1.dsc morvalen_$version-1_amd64.buildinfo morvalen_$version.orig.tar.gz
+arch="$(dpkg --print-architecture)"
+expected="SHA256SUMS SHA256SUMS.asc libmorvalen-dev_$version-1_$arch.deb libmorvalen1-dbgsym_$version-1_$arch.deb
+libmorvalen1_$version-1_$arch.deb morvalen-$version-arm64.zip morvalen-$version-win32.zip morvalen-$version-win64.zip
+morvalen-tools-dbgsym_$version-1_$arch.deb morvalen-tools_$version-1_$arch.deb morvalen_$version-1.debian.tar.xz
+morvalen_$version-1.dsc morvalen_$version-1_$arch.buildinfo morvalen_$version.orig.tar.gz
 morvalen_$version.orig.tar.gz.asc"
 [ "$(cd "$out" && ls | LC_ALL=C sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" ] \
     || fail "the release holds $(ls "$out" | tr '\n' ' '), expected $expected"

@@ -94,6 +94,9 @@ endforeach()
 
 if(RUNTIME)
     file(COPY "${RUNTIME}" DESTINATION "${unpacked}/reference/bin")
+    # The holder that every program's version resource must name.
+    file(STRINGS "${unpacked}/LICENSE.txt" copyright REGEX "^Copyright " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ (.*)\r?$" "\\1" holder "${copyright}")
     foreach(flavour reference runtime-free)
         execute_process(COMMAND ${RUN} "${PREFIX}" "${unpacked}/${flavour}/bin/morvalen-query.exe" "Z:${FILE}"
             OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
@@ -102,8 +105,6 @@ if(RUNTIME)
             message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen-query.exe could not query (exit ${result})")
         endif()
         # Its version resource, read back, and its DWARF beside it.
-        file(STRINGS "${unpacked}/LICENSE.txt" copyright REGEX "^Copyright " LIMIT_COUNT 1)
-        string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ (.*)\r?$" "\\1" holder "${copyright}")
         execute_process(COMMAND ${CMAKE_COMMAND} -E env "MORVALEN_LLVM_READOBJ=${READOBJ}"
                 ${PYTHON} ${CHECK_MODULE} program ${ARCH} "${unpacked}/${flavour}/bin/morvalen-query.exe" ${VERSION}
                 "${holder}"
