@@ -16,12 +16,19 @@ constexpr std::int32_t chosen_remainder = -1294967296;
 // Makes the input in `scratch` and stores its path; returns why it cannot.
 using make_input = std::function<std::string(const scratch_dir& scratch, std::string& path)>;
 
+// What the README's row promises on Windows, where it is not the status
+// that the case expects natively.
+enum class on_windows { same_status, no_status_promised };
+
 struct bad_input_case {
     const char* name;
+    // The row of the README's table "What each input gets" that it stands for.
+    const char* readme_row;
     make_input make;
     std::int32_t status;
     // Why the platform's tests cannot make this kind of input, if they can't.
     std::string (*unavailable)() = nullptr;
+    on_windows windows = on_windows::same_status;
 };
 
 std::string with_chosen_time(const std::string& path, const std::string& made)
@@ -30,38 +37,38 @@ std::string with_chosen_time(const std::string& path, const std::string& made)
 }
 
 const bad_input_case bad_input_cases[] = {
-    {"EmptyPath",
+    {"EmptyPath", "an empty path, a missing file, a missing folder on the way",
      [](const scratch_dir&, std::string& path) {
          path.clear();
          return std::string();
      },
      -1},
-    {"MissingFile",
+    {"MissingFile", "an empty path, a missing file, a missing folder on the way",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("missing");
          return std::string();
      },
      -1},
-    {"MissingDirectoryOnTheWay",
+    {"MissingDirectoryOnTheWay", "an empty path, a missing file, a missing folder on the way",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("missing") + separator + "file";
          return std::string();
      },
      -1},
-    {"DanglingSymlink",
+    {"DanglingSymlink", "a dangling symbolic link, a loop of links",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("dangling");
          return make_symlink(scratch.path("missing"), path);
      },
-     -1, why_no_symlinks},
-    {"SymlinkLoop",
+     -1, why_no_symlinks, on_windows::no_status_promised},
+    {"SymlinkLoop", "a dangling symbolic link, a loop of links",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("loop-a");
          const std::string made = make_symlink(scratch.path("loop-b"), path);
          return made.empty() ? make_symlink(path, scratch.path("loop-b")) : made;
      },
-     -1, why_no_symlinks},
-    {"TrailingSeparatorOnAFile",
+     -1, why_no_symlinks, on_windows::no_status_promised},
+    {"TrailingSeparatorOnAFile", "a file's name with a separator after it (`file/`)",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("file");
          std::string made = make_file(path);
@@ -69,7 +76,7 @@ const bad_input_case bad_input_cases[] = {
          return made;
      },
      -1},
-    {"LongerThanThePathLimit",
+    {"LongerThanThePathLimit", "a path longer than the system's limit",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.root();
          while (path.size() <= 8192) {
@@ -79,19 +86,19 @@ const bad_input_case bad_input_cases[] = {
          return std::string();
      },
      -1},
-    {"Directory",
+    {"Directory", "an existing file or directory, a file over 4 GiB",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("directory");
          return with_chosen_time(path, make_directory(path));
      },
      0},
-    {"FifoDoesNotBlock",
+    {"FifoDoesNotBlock", "a FIFO",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("fifo");
          return with_chosen_time(path, make_fifo(path));
      },
-     0, why_no_fifos},
-    {"SymlinkToAFileIsFollowed",
+     0, why_no_fifos, on_windows::no_status_promised},
+    {"SymlinkToAFileIsFollowed", "a symbolic link",
      [](const scratch_dir& scratch, std::string& path) {
          const std::string target = scratch.path("target");
          path = scratch.path("link");
@@ -99,14 +106,14 @@ const bad_input_case bad_input_cases[] = {
          made = made.empty() ? set_access_time(target, chosen_time) : made;
          return made.empty() ? make_symlink(target, path) : made;
      },
-     0, why_no_symlinks},
-    {"NameNotValidUtf8",
+     0, why_no_symlinks, on_windows::no_status_promised},
+    {"NameNotValidUtf8", "a name that is not valid UTF-8",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("not-utf8-\xC3\x28\xFF");
          return with_chosen_time(path, make_file(path));
      },
      0},
-    {"FileOverFourGiB",
+    {"FileOverFourGiB", "an existing file or directory, a file over 4 GiB",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("large");
          return with_chosen_time(path, make_file(path, 5ULL << 30));
@@ -125,9 +132,12 @@ const bad_input_case bad_input_cases[] = {
     }
 }
 
+// The line that --gtest_list_tests gives the case, which ties it to the
+// README's row.
 void PrintTo(const bad_input_case& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.name << "; row: " << c.readme_row << "; status: " << c.status
+        << "; Windows: " << (c.windows == on_windows::same_status ? std::to_string(c.status) : "none promised");
 }
 
 class BadInputTest : public ModuleTest, public ::testing::WithParamInterface<bad_input_case> {
@@ -171,16 +181,52 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(bad_input_cas
                              return param_info.param.name;
                          });
 
-TEST_F(BadInputTest, NullPathFailsWithoutReachingThePlatform)
+// The null arguments, whose checks are their own: each names its README row
+// as the table's cases do.
+struct null_argument_case {
+    const char* name;
+    const char* readme_row;
+    void (*check)(host::query_fn query_, const scratch_dir& scratch_);
+};
+
+const null_argument_case null_argument_cases[] = {
+    {"NullPathFailsWithoutReachingThePlatform", "a null `path`",
+     [](host::query_fn query_, const scratch_dir&) {
+        // A runtime given a null path ends the process; the module must not
+        // hand it one.
+        guarded_record guarded;
+        EXPECT_EQ(query_(nullptr, &guarded.record), -1);
+        EXPECT_EQ(guarded.record.quotient, 0);
+        EXPECT_EQ(guarded.record.remainder, 0);
+        EXPECT_TRUE(guarded.canaries_intact());
+     }},
+    {"NullRecordStillGetsTheStatus", "a null `out`",
+     [](host::query_fn query_, const scratch_dir& scratch_) {
+        std::string file = scratch_.path("file");
+        ASSERT_EQ(make_file(file), "");
+        std::string missing = scratch_.path("missing");
+        EXPECT_EQ(query_(file.data(), nullptr), 0);
+        EXPECT_EQ(query_(missing.data(), nullptr), -1);
+        EXPECT_EQ(query_(nullptr, nullptr), -1);
+     }},
+};
+
+void PrintTo(const null_argument_case& c, std::ostream* os)
 {
-    // A runtime given a null path ends the process; the module must not
-    // hand it one.
-    guarded_record guarded;
-    EXPECT_EQ(query_(nullptr, &guarded.record), -1);
-    EXPECT_EQ(guarded.record.quotient, 0);
-    EXPECT_EQ(guarded.record.remainder, 0);
-    EXPECT_TRUE(guarded.canaries_intact());
+    *os << c.name << "; row: " << c.readme_row;
 }
+
+class NullArgumentTest : public ModuleTest, public ::testing::WithParamInterface<null_argument_case> {};
+
+TEST_P(NullArgumentTest, GetsTheReadmesAnswer)
+{
+    GetParam().check(query_, scratch_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, NullArgumentTest, ::testing::ValuesIn(null_argument_cases),
+                         [](const ::testing::TestParamInfo<null_argument_case>& param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST_F(BadInputTest, FailedQueryReadsNothingStaleFromTheStack)
 {
@@ -195,16 +241,6 @@ TEST_F(BadInputTest, FailedQueryReadsNothingStaleFromTheStack)
         EXPECT_EQ(guarded.record.quotient, 0);
         EXPECT_EQ(guarded.record.remainder, 0);
     }
-}
-
-TEST_F(BadInputTest, NullRecordStillGetsTheStatus)
-{
-    std::string file = scratch_.path("file");
-    ASSERT_EQ(make_file(file), "");
-    std::string missing = scratch_.path("missing");
-    EXPECT_EQ(query_(file.data(), nullptr), 0);
-    EXPECT_EQ(query_(missing.data(), nullptr), -1);
-    EXPECT_EQ(query_(nullptr, nullptr), -1);
 }
 
 TEST_F(BadInputTest, ReadsNothingFromTheRecord)

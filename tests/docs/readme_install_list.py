@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the README's list of installed files against an installed prefix:
 every file it names is there, and every file there is one it names (a name
-that ends in / stands for the folder's files).
+that ends in / stands for the folder's files). The list is the one after
+the mark <!-- installed files -->.
 
     readme_install_list.py README.md PREFIX
 """
@@ -9,16 +10,19 @@ import re
 import sys
 from pathlib import Path
 
+MARK = "<!-- installed files -->"
+
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     text = Path(sys.argv[1]).read_text()
     prefix = Path(sys.argv[2])
-    at = text.index("It installs, under")
-    listing = text[at:text.index("\n\n", text.index("\n- ", at))]
+    if MARK not in text:
+        sys.exit(f"FAIL: {sys.argv[1]} has no mark {MARK} before its list of installed files")
+    listing = text[text.index(MARK) + len(MARK):].lstrip("\n").split("\n\n", 1)[0]
     # The paths: what lies in backquotes and has a folder in it.
-    named = [name for name in re.findall(r"`([^`$]+)`", listing.split(":", 1)[1]) if "/" in name]
+    named = [name for name in re.findall(r"`([^`$]+)`", listing) if "/" in name]
     installed = {str(path.relative_to(prefix)) for path in prefix.rglob("*") if not path.is_dir()}
     failed = 0
     for name in named:

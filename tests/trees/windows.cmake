@@ -20,7 +20,7 @@ function(morvalen_wine_script_test name script)
         COMMAND ${CMAKE_COMMAND} -DRUN=${run} -DPREFIX=${MORVALEN_WINEPREFIX} ${ARGN}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})
 endfunction()
-include(module_checks.cmake)
+include(trees/module_checks.cmake)
 
 # The reference build runs against runtimes deployed beside it; the
 # runtime-free build runs with none anywhere.

@@ -22,7 +22,7 @@
 # reference build's runtime comes from the system; here the stand-in assembly
 # RUNTIME plays that part, beside the unpacked reference DLL alone, and the
 # zip itself holds no runtime.
-include(${CMAKE_CURRENT_LIST_DIR}/platform_abi_steps.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../packaging/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
 set(unpacked_into "${WORK}/un packed")
 file(MAKE_DIRECTORY "${unpacked_into}")

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Cuts a release of the tree's last commit as HACKING's "Cutting a release"
+# Cuts a release of the tree as it stands as HACKING's "Cutting a release"
 # says, in a clone of its own, with a throwaway OpenPGP key and Authenticode
-# certificate made here, and checks what a user checks:
+# certificate made here, and checks what a user checks. The clone takes the
+# tree's tracked files as the work tree holds them (uncommitted changes
+# included, as scripts/debian-source.sh takes them) and commits them as a
+# commit of its own, so that the tag, the tarball and the signatures are of a
+# commit, and the release is cut by the tree's own scripts:
 # - the tag, signed with the key, verifies (git tag -v);
 # - release.sh without keys says what it did not sign, and signs nothing;
 # - with them, every file is in SHA256SUMS and matches it (sha256sum -c),
@@ -11,9 +15,8 @@
 # - the source tarball holds git's files of the tag, without debian/, and
 #   no untracked file of the checkout it was cut from;
 # - the unsigned zips and .deb files have the bytes of the ones this tree's
-#   own scripts/package.sh made at another path, where the tree has no
-#   change that its last commit lacks.
-#   tests/packaging/release_test.sh        (from the top of the tree)
+#   own scripts/package.sh made at another path.
+#   tests/release/release_test.sh        (from the top of the tree)
 set -euo pipefail
 tree="$PWD"
 work="$(mktemp -d "${TMPDIR:-/tmp}/morvalen-release.XXXXXX")"
@@ -39,11 +42,21 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release te
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
     -keyout "$work/authenticode.key" -out "$work/authenticode.pem" 2>/dev/null
 
-git clone --quiet "$tree" "$work/morvalen"
+git clone --quiet --no-hardlinks "$tree" "$work/morvalen"
+# The tree as it stands: what git's index names, as the work tree holds it
+# now; a file deleted from the work tree is deleted in the clone too.
+git -C "$work/morvalen" ls-files -z | (cd "$work/morvalen" && xargs -0 rm -f --)
+git -C "$tree" ls-files -z --cached |
+    (cd "$tree" && while IFS= read -r -d '' file; do
+        if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
+    done) | sort -zu | (cd "$tree" && xargs -0 cp -a --parents -t "$work/morvalen")
 cd "$work/morvalen"
+git add --all
+git -c user.name="morvalen release test" -c user.email=release-test@example.invalid \
+    commit --quiet --allow-empty --no-verify -m "the tree as it stands"
 version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 echo "an untracked file of the checkout" >NOT-IN-THE-RELEASE
-# The tag, as HACKING says: signed, of the last commit.
+# The tag, as HACKING says: signed, of that commit.
 git tag --delete "v$version" >/dev/null 2>&1 || true
 git -c user.name="morvalen release test" -c user.email=release-test@example.invalid -c user.signingkey="$key" \
     tag -s "v$version" -m "morvalen $version" 2>/dev/null
@@ -88,13 +101,11 @@ done
 mkdir "$work/downloaded"
 cp "$out"/* "$work/downloaded/"
 cp "$work/release-key.gpg" "$work/downloaded/morvalen.gpg"
-check_commands="$(sed -n '/^```sh release$/,/^```$/{/^```/d;p}' README.md)"
-[ -n "$check_commands" ] || fail "the README has no \`\`\`sh release block"
-(cd "$work/downloaded" && bash -e -c "$check_commands" >"$work/check.log" 2>&1) \
+python3 tests/docs/doc_commands.py run-marked release "$work/downloaded" README.md >"$work/check.log" 2>&1 \
     || fail "the README's commands in the downloaded folder: $(cat "$work/check.log")"
 grep -q 'Good signature' "$work/check.log" || fail "gpgv did not say Good signature: $(cat "$work/check.log")"
 echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
-python3 tests/packaging/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
+python3 tests/release/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
 # Signing changed only the zips, and each of them only in its programs.
 for file in "$work/unsigned"/*; do
     name="$(basename "$file")"
@@ -104,7 +115,7 @@ for file in "$work/unsigned"/*; do
     esac
 done
 
-# The source tarball: git's files of the tag, less debian/.
+# The source tarball: the tag's files, less debian/.
 tar -tzf "$out/morvalen_$version.orig.tar.gz" | sed -n "s|^morvalen-$version/||p" | grep -v '/$' | grep -v '^$' \
     | LC_ALL=C sort >"$work/tarball.list"
 git ls-files | grep -v '^debian/' | LC_ALL=C sort >"$work/git.list"
@@ -113,19 +124,15 @@ cmp -s "$work/tarball.list" "$work/git.list" \
 echo "ok: the source tarball holds the tag's $(wc -l <"$work/git.list") files, less debian/, and nothing untracked"
 
 # The same bytes as the tree's own packages, made at another path.
-if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no)" ]; then
-    echo "not compared with the tree's own packages: the tree has changes that its last commit lacks"
-else
-    for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
-        name="$(basename "$file")"
-        own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1 || true)"
-        if [ -z "$own" ]; then
-            fail "the tree made no $name (scripts/package.sh makes it)"
-        elif ! cmp -s "$file" "$own"; then
-            fail "$name differs from the tree's own $own"
-        fi
-    done
-    echo "ok: the zips and .deb files have the bytes of the tree's own, made at another path"
-fi
+for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
+    name="$(basename "$file")"
+    own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1 || true)"
+    if [ -z "$own" ]; then
+        fail "the tree made no $name (scripts/package.sh makes it)"
+    elif ! cmp -s "$file" "$own"; then
+        fail "$name differs from the tree's own $own"
+    fi
+done
+echo "ok: the zips and .deb files have the bytes of the tree's own, made at another path"
 echo "release test: $failed failed"
 [ "$failed" -eq 0 ]

@@ -7,8 +7,9 @@ saved as NAME, and each ```sh run and ```sh prefix block is run as written
 README's commands: no flag, no environment; in a ```sh prefix block the
 reader's own PREFIX is a folder of the test's. A block of "$ " lines (a
 ```console run or prefix block) is a session: each command must print what
-the README shows after it (tests/doc_output.py). Any other run must
-succeed, and each that queries README.md must print a quotient. A ```cpp
+the README shows after it (tests/docs/doc_output.py), on the stream and with
+the exit status that the README's prose gives. Any other block must succeed
+at every command, and each that queries README.md must print a quotient. A ```cpp
 c++98 NAME block, a Windows host, is compiled as the 2005 compiler sees
 C++. The ```cpp header block must be the header's own lines, in its order.
 
@@ -58,7 +59,10 @@ def main():
         sys.exit(__doc__)
     readme = Path(sys.argv[1]).resolve()
     clangxx = sys.argv[2]
-    blocks = re.findall(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", readme.read_text(), re.M | re.S)
+    text = readme.read_text()
+    blocks = [(text.count("\n", 0, match.start()) + 1, *match.groups())
+              for match in re.finditer(r"^```(\S+)[ \t]*([^\n]*)\n(.*?)^```$", text, re.M | re.S)]
+    claims = doc_output.session_claims(text)[0]
     header_lines = [line.strip() for line in (readme.parent / "include" / "morvalen.h").read_text().splitlines()]
     # The reader's environment, without what only a test would set.
     environment = {name: value for name, value in os.environ.items()
@@ -70,7 +74,7 @@ def main():
         root = Path(work) / "clone"
         prefix = Path(work) / "prefix"
         copy_of_checkout(readme.parent, root)
-        for number, (language, info, code) in enumerate(blocks, 1):
+        for number, (line, language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):
                 # The header's own lines, in the header's order.
                 shown = [line.strip() for line in code.splitlines() if line.strip()]
@@ -94,13 +98,12 @@ def main():
                     return re.sub(r"\bPREFIX\b", str(prefix), command) if info == "prefix" else command
                 if doc_output.is_session(code):
                     # Each command prints what the README shows after it.
-                    detail = doc_output.run_session(code, root, environment, with_prefix)
+                    detail = doc_output.run_session(code, root, environment, with_prefix, claims.get(line, ()))
                     ok = detail is None
                 else:
-                    ran = subprocess.run(["bash", "-e", "-c", with_prefix(code)], cwd=root, env=environment,
-                                         capture_output=True, text=True)
-                    ok = ran.returncode == 0 and ("README.md" not in code or "quotient" in ran.stdout)
-                    detail = f"exit {ran.returncode}: {ran.stdout}{ran.stderr}"
+                    status, printed = doc_output.run_lines(with_prefix(code), root, environment)
+                    ok = status == 0 and ("README.md" not in code or "quotient" in printed)
+                    detail = f"exit {status}: {printed}"
                 # The removal leaves nothing of the install behind, no folder
                 # either.
                 left = [str(path) for path in prefix.rglob("*")] if prefix.exists() else []
@@ -108,9 +111,10 @@ def main():
                     ok, detail = False, f"left in the prefix: {left}"
             else:
                 continue
-            print(f"{'ok' if ok else 'FAIL'}: block {number} ({language} {info})" + ("" if ok else f": {detail}"))
+            print(f"{'ok' if ok else 'FAIL'}: block {number}, line {line} ({language} {info})"
+                  + ("" if ok else f": {detail}"))
             failed += 0 if ok else 1
-        commands = "\n".join(code for language, info, code in blocks
+        commands = "\n".join(code for _, language, info, code in blocks
                              if language in ("sh", "console") and info in ("run", "prefix"))
         for source in sources:
             # A file in a folder of its own is built by naming its folder.

@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """HACKING's Layout names every file of src/ by its name, so that a new
-file is said once where a maintainer looks first.
+file is said once where a maintainer looks first: the block after the mark
+<!-- layout -->.
 
     layout_names_src.py HACKING.md SOURCE_DIR
 """
 import sys
 from pathlib import Path
 
+MARK = "<!-- layout -->"
+
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     text = Path(sys.argv[1]).read_text()
-    at = text.index("## Layout")
-    layout = text[at:text.index("\n## ", at + 1)]
+    if MARK not in text:
+        sys.exit(f"FAIL: {sys.argv[1]} has no mark {MARK} before its layout")
+    layout = text[text.index(MARK):].split("\n```\n", 2)[1]
     source = Path(sys.argv[2])
     listed = sorted(str(path.relative_to(source)) for path in (source / "src").rglob("*") if path.is_file())
     missing = [name for name in listed if Path(name).name not in layout]

@@ -64,7 +64,7 @@ function(morvalen_zip_test)
         set(windows_version "${MORVALEN_SUBSYSTEM_VERSION_NAME} (Windows version ${MORVALEN_SUBSYSTEM_VERSION})")
     endif()
     morvalen_test_work(package.zip_loads_under_wine work)
-    morvalen_wine_script_test(package.zip_loads_under_wine packaging/zip_host.cmake
+    morvalen_wine_script_test(package.zip_loads_under_wine zips/zip_host.cmake
         -DBUILD=${PROJECT_BINARY_DIR} -DWORK=${work} -DNAME=${MORVALEN_PACKAGE_NAME}
         -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/platform_abi -DTOOLCHAIN=${MORVALEN_MODULE_TOOLCHAIN}
         -DTOOLS=${MORVALEN_NESTED_TOOLS} -DC_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/downstream/c_host

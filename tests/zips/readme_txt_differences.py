@@ -23,9 +23,9 @@ def main():
         sys.exit(__doc__)
     suite = open(sys.argv[1]).read()
     readme = open(sys.argv[2]).read()
-    # {"Name", [](...) {...}, {native, reference, runtime_free[, Wine's runtime]}},
-    cases = re.findall(r'\{"(\w+)",\s*\[\]\(.*?\}\s*,\s*\{(\w+|-?\d+), (\w+|-?\d+), (\w+|-?\d+)(?:, \w+)?\}\}',
-                       suite, re.S)
+    # {"Name", [](...) {...}, {native, reference, runtime_free[, Wine's runtime]}[, "README row"]},
+    cases = re.findall(r'\{"(\w+)",\s*\[\]\(.*?\}\s*,\s*\{(\w+|-?\d+), (\w+|-?\d+), (\w+|-?\d+)(?:, \w+)?\}'
+                       r'(?:,\s*"[^"]*")?\}', suite, re.S)
     if len(cases) < 20:
         sys.exit(f"FAIL: read only {len(cases)} path forms from {sys.argv[1]}")
     differing = {name for name, _native, reference, runtime_free in cases if reference != runtime_free}

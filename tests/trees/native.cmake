@@ -75,10 +75,10 @@ add_test(NAME memcheck.behaviour_suite
 set_tests_properties(memcheck.behaviour_suite PROPERTIES ENVIRONMENT "MORVALEN_MODULE=$<TARGET_FILE:morvalen>")
 
 if(MORVALEN_LINT)
-    include(lint.cmake)
+    include(trees/lint.cmake)
 endif()
 if(MORVALEN_BUILD_MATRIX)
-    include(build_matrix.cmake)
+    include(trees/build_matrix.cmake)
 endif()
 
 # A user's plain build and install, with default options and no GoogleTest.
@@ -114,7 +114,7 @@ morvalen_script_test(package.installed_demo_without_library demo/installed_witho
     -DHOST=${prefix}/bin/morvalen-query -DOTHER=$<TARGET_FILE_DIR:morvalen> -DWORK=${work} -DFILE=${demo_file})
 set_tests_properties(package.installed_demo PROPERTIES PASS_REGULAR_EXPRESSION "status 0, quotient")
 set_tests_properties(package.install_relocated PROPERTIES FIXTURES_SETUP installed)
-morvalen_python_test(package.readme_install_list readme_install_list.py ${PROJECT_SOURCE_DIR}/README.md ${prefix})
+morvalen_python_test(package.readme_install_list docs/readme_install_list.py ${PROJECT_SOURCE_DIR}/README.md ${prefix})
 set_tests_properties(package.find_package package.pkg_config package.installed_demo
     package.installed_demo_without_library package.readme_install_list
     PROPERTIES FIXTURES_REQUIRED installed)
@@ -124,7 +124,7 @@ morvalen_python_test(package.manual_page packaging/manual_page.py
     ${PROJECT_SOURCE_DIR}/host/morvalen-query.1 $<TARGET_FILE:morvalen-query> ${PROJECT_VERSION})
 # The Windows zips' README.txt names each path form where the parity suite
 # expects the two DLLs to differ.
-morvalen_python_test(package.readme_txt_differences packaging/readme_txt_differences.py
+morvalen_python_test(package.readme_txt_differences zips/readme_txt_differences.py
     ${CMAKE_CURRENT_SOURCE_DIR}/behaviour/path_forms_test.cpp ${PROJECT_SOURCE_DIR}/cmake/templates/README.txt.in)
 # The source package from git's index, whatever a reader saved in the tree.
 find_package(Git QUIET)
@@ -137,19 +137,19 @@ morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
     -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DVERSION=${PROJECT_VERSION})
 
 # The README's plain build, then its examples, in a copy of the checkout.
-morvalen_python_test(example.readme readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})
+morvalen_python_test(example.readme docs/readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})
 set_tests_properties(example.readme PROPERTIES TIMEOUT 600)
 # Every command of README.md and HACKING.md is run by a test or says why not;
 # the test command runs the ones that need every tree built.
-morvalen_python_test(docs.commands doc_commands.py check ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/README.md
+morvalen_python_test(docs.commands docs/doc_commands.py check ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/README.md
     ${PROJECT_SOURCE_DIR}/HACKING.md)
-morvalen_python_test(docs.commands_faults doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/doc_commands.py)
-morvalen_python_test(docs.output doc_output_test.py)
-morvalen_python_test(docs.layout layout_names_src.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
+morvalen_python_test(docs.commands_faults docs/doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/docs/doc_commands.py)
+morvalen_python_test(docs.output docs/doc_output_test.py)
+morvalen_python_test(docs.layout docs/layout_names_src.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
 # The README's table of inputs and the suites that hold the module to it.
-morvalen_python_test(docs.readme_inputs readme_inputs.py ${PROJECT_SOURCE_DIR}/README.md
-    ${CMAKE_CURRENT_SOURCE_DIR}/behaviour)
-morvalen_python_test(example.python_ctypes examples_ctypes_test.py $<TARGET_FILE:morvalen>)
+morvalen_python_test(docs.readme_inputs docs/readme_inputs.py ${PROJECT_SOURCE_DIR}/README.md
+    $<TARGET_FILE:morvalen_behaviour_tests>)
+morvalen_python_test(example.python_ctypes examples/python_ctypes_test.py $<TARGET_FILE:morvalen>)
 # The test command's runner, interrupted and left a process, with stand-ins
 # for ctest.
 morvalen_test_work(stages.runner work)

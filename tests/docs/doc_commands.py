@@ -3,21 +3,23 @@
 
     doc_commands.py check ROOT DOC...
     doc_commands.py run ROOT DOC...
+    doc_commands.py run-marked WHO FOLDER DOC
 
 Each fenced block of commands (sh, bat, console and the like, or one whose
 first line is a "$ " prompt) names in its info string who runs it:
 
-  run, prefix  the README's examples (tests/readme_examples.py)
+  run, prefix  the README's examples (tests/docs/readme_examples.py)
   ci           the test command (.ci/run) or a command it runs as written
   after        this script's `run`, from ROOT, once every tree is built and
                the packages are made (the test command's last stage)
-  release      the release's test (tests/packaging/release_test.sh), in the
+  release      the release's test (tests/release/release_test.sh), in the
                folder of a release it cut, as a user who downloaded it
   not-run      nobody; the next paragraph starts "Not run by the tests:" and
-               gives the reason
+               gives the reason (in an HTML comment, where readers need
+               not see it)
 
 A block of "$ " lines is a session, which shows what each command prints;
-where it is run, each command must print that (tests/doc_output.py). A
+where it is run, each command must print that (tests/docs/doc_output.py). A
 fenced block in any other language than those of commands and of the
 sources the documents show (cpp, c, cmake, python, json), or none, fails
 `check`: a block of commands in an unknown language (text, zsh) would
@@ -27,9 +29,14 @@ A command (`ctest ...`, `cmake ...`, `scripts/...`) in a table's column
 headed "run" or "command" is run by nobody as written either, so the paragraph after its table gives
 the reason in the same words. `check` fails on a block or table that is
 neither run nor marked. `run` runs the `after` blocks in the documents'
-order and holds what it cannot run to something it can: each `ctest
+order, each failing at its first command that fails (tests/docs/doc_output.py),
+and holds what it cannot run to something it can: each `ctest
 --preset P -R PATTERN` of a not-run block or table selects a test of P, each
 `cmake --workflow --preset P` names a workflow preset, each script exists.
+`run-marked` runs DOC's blocks marked WHO from FOLDER in the same way: the
+release's test runs the ```sh release block so, in the folder of a release.
+A mark that holds prose to a session's streams or statuses and speaks of
+nothing fails `check`.
 """
 import json
 import os
@@ -60,8 +67,10 @@ class Block:
 
 
 def next_paragraph(text):
-    """The first paragraph of TEXT that is not blank."""
-    return text.lstrip("\n").split("\n\n", 1)[0]
+    """The first paragraph of TEXT that is not blank, without the comment's
+    marks where it is one (the README gives its reasons so, unseen)."""
+    paragraph = text.lstrip("\n").split("\n\n", 1)[0]
+    return paragraph[4:].removesuffix("-->").strip() if paragraph.startswith("<!--") else paragraph
 
 
 def unknown_languages(doc):
@@ -148,6 +157,7 @@ def check(root, docs):
                 for command in command_lines(block.code):
                     if command not in runs:
                         failed.append(f"{block.where()}: the test command does not run `{command}` as written")
+        failed += [f"{doc.name}: {failure}" for failure in doc_output.session_claims(doc.read_text())[1]]
         for line, language in unknown_languages(doc):
             failed.append(f"{doc.name}:{line}: a block in `{language}`, which is neither a shell's nor a source's: "
                           f"give it the language of what it holds (sh, console, cpp ...), or none for output")
@@ -200,18 +210,15 @@ def run(root, docs):
     failed = check(root, docs)
     environment = reader_environment()
     for doc in docs:
+        claims = doc_output.session_claims(doc.read_text())[0]
         for block in blocks_of(doc):
             if block.who == "after" and doc_output.is_session(block.code):
-                wrong = doc_output.run_session(block.code, root, environment)
+                wrong = doc_output.run_session(block.code, root, environment, claims=claims.get(block.line, ()))
                 print(f"{'ok' if wrong is None else 'FAIL'}: {block.where()}")
                 if wrong is not None:
                     failed.append(f"{block.where()}: {wrong[-2000:]}")
             elif block.who == "after":
-                ran = subprocess.run(["bash", "-e", "-c", block.code], cwd=root, env=environment,
-                                     capture_output=True, text=True)
-                print(f"{'ok' if ran.returncode == 0 else 'FAIL'}: {block.where()}")
-                if ran.returncode != 0:
-                    failed.append(f"{block.where()}: exit {ran.returncode}: {(ran.stdout + ran.stderr)[-2000:]}")
+                failed += run_block(block, root, environment)
             elif block.who == "not-run":
                 failed += [f"{block.where()}: {why}" for command in command_lines(block.code)
                            if (why := selects_something(root, command))]
@@ -220,12 +227,31 @@ def run(root, docs):
     return failed
 
 
+def run_block(block, folder, environment):
+    status, printed = doc_output.run_lines(block.code, folder, environment)
+    print(f"{'ok' if status == 0 else 'FAIL'}: {block.where()}")
+    if status == 0:
+        print(printed, end="")
+        return []
+    return [f"{block.where()}: exit {status}: {printed[-2000:]}"]
+
+
+def run_marked(who, folder, doc):
+    blocks = [block for block in blocks_of(doc) if block.who == who]
+    if not blocks:
+        return [f"{doc.name} has no block marked {who}"]
+    return [failure for block in blocks for failure in run_block(block, folder, reader_environment())]
+
+
 def main():
-    if len(sys.argv) < 4 or sys.argv[1] not in ("check", "run"):
+    if len(sys.argv) == 5 and sys.argv[1] == "run-marked":
+        failed = run_marked(sys.argv[2], Path(sys.argv[3]).resolve(), Path(sys.argv[4]).resolve())
+    elif len(sys.argv) >= 4 and sys.argv[1] in ("check", "run"):
+        root = Path(sys.argv[2]).resolve()
+        docs = [Path(doc).resolve() for doc in sys.argv[3:]]
+        failed = (check if sys.argv[1] == "check" else run)(root, docs)
+    else:
         sys.exit(__doc__)
-    root = Path(sys.argv[2]).resolve()
-    docs = [Path(doc).resolve() for doc in sys.argv[3:]]
-    failed = (check if sys.argv[1] == "check" else run)(root, docs)
     for failure in failed:
         print(f"FAIL: {failure}")
     print(f"{sys.argv[1]}: {len(failed)} failed")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the ctypes example against files with known access times.
 
-    examples_ctypes_test.py MODULE
+    python_ctypes_test.py MODULE
 """
 import os
 import pathlib

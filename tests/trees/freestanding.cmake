@@ -1,5 +1,5 @@
 # The tests of a module's own tree, where no MinGW builds hosts (ARM64): the
-# module checks (tests/module_checks.cmake), the refused reference flavour,
+# module checks (tests/trees/module_checks.cmake), the refused reference flavour,
 # and freestanding hosts that this tree's own toolchain builds, run under the
 # architecture's Wine (scripts/arm64-wine-run.sh, in the root that
 # scripts/setup.sh made) with one server that stays up across them: the
@@ -15,7 +15,7 @@ function(morvalen_wine_script_test name script)
             -P ${CMAKE_CURRENT_SOURCE_DIR}/${script})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED arm64_wine)
 endfunction()
-include(module_checks.cmake)
+include(trees/module_checks.cmake)
 
 morvalen_module_checks(runtime-free ${PROJECT_BINARY_DIR}
     $<TARGET_FILE:morvalen> $<TARGET_PDB_FILE:morvalen> $<TARGET_LINKER_FILE:morvalen>)

@@ -1,7 +1,7 @@
 # Static checks of the project's own code, run as tests of the native tree:
 # formatting, clang-tidy over the tree's compile commands, and cppcheck. Any
 # finding fails. Each Windows tree lints its own sources the same way
-# (tests/windows.cmake, tests/module_checks.cmake). Each tool is needed: a
+# (tests/trees/windows.cmake, tests/trees/module_checks.cmake). Each tool is needed: a
 # missing one stops the configuration and names the Debian package
 # (MORVALEN_LINT=OFF leaves them out). clang-format and clang-tidy are
 # LLVM 19's, which Debian 12 and 13 both ship, so that both give one verdict.
