@@ -136,8 +136,8 @@ const bad_input_case bad_input_cases[] = {
 // README's row.
 void PrintTo(const bad_input_case& c, std::ostream* os)
 {
-    *os << c.name << "; row: " << c.readme_row << "; status: " << c.status
-        << "; Windows: " << (c.windows == on_windows::same_status ? std::to_string(c.status) : "none promised");
+    *os << c.name << " | row: " << c.readme_row << " | status: " << c.status
+        << " | Windows: " << (c.windows == on_windows::same_status ? std::to_string(c.status) : "none promised");
 }
 
 class BadInputTest : public ModuleTest, public ::testing::WithParamInterface<bad_input_case> {
@@ -192,28 +192,28 @@ struct null_argument_case {
 const null_argument_case null_argument_cases[] = {
     {"NullPathFailsWithoutReachingThePlatform", "a null `path`",
      [](host::query_fn query_, const scratch_dir&) {
-        // A runtime given a null path ends the process; the module must not
-        // hand it one.
-        guarded_record guarded;
-        EXPECT_EQ(query_(nullptr, &guarded.record), -1);
-        EXPECT_EQ(guarded.record.quotient, 0);
-        EXPECT_EQ(guarded.record.remainder, 0);
-        EXPECT_TRUE(guarded.canaries_intact());
+         // A runtime given a null path ends the process; the module must not
+         // hand it one.
+         guarded_record guarded;
+         EXPECT_EQ(query_(nullptr, &guarded.record), -1);
+         EXPECT_EQ(guarded.record.quotient, 0);
+         EXPECT_EQ(guarded.record.remainder, 0);
+         EXPECT_TRUE(guarded.canaries_intact());
      }},
     {"NullRecordStillGetsTheStatus", "a null `out`",
      [](host::query_fn query_, const scratch_dir& scratch_) {
-        std::string file = scratch_.path("file");
-        ASSERT_EQ(make_file(file), "");
-        std::string missing = scratch_.path("missing");
-        EXPECT_EQ(query_(file.data(), nullptr), 0);
-        EXPECT_EQ(query_(missing.data(), nullptr), -1);
-        EXPECT_EQ(query_(nullptr, nullptr), -1);
+         std::string file = scratch_.path("file");
+         ASSERT_EQ(make_file(file), "");
+         std::string missing = scratch_.path("missing");
+         EXPECT_EQ(query_(file.data(), nullptr), 0);
+         EXPECT_EQ(query_(missing.data(), nullptr), -1);
+         EXPECT_EQ(query_(nullptr, nullptr), -1);
      }},
 };
 
 void PrintTo(const null_argument_case& c, std::ostream* os)
 {
-    *os << c.name << "; row: " << c.readme_row;
+    *os << c.name << " | row: " << c.readme_row;
 }
 
 class NullArgumentTest : public ModuleTest, public ::testing::WithParamInterface<null_argument_case> {};

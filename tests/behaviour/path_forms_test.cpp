@@ -55,15 +55,21 @@ std::string padded_to(const std::string& root, std::size_t length)
 }
 
 const path_case path_cases[] = {
-    {"File", [](const std::string& r) { return r + separator + "f"; }, {0, 0, 0},
+    {"File",
+     [](const std::string& r) { return r + separator + "f"; },
+     {0, 0, 0},
      "an existing file or directory, a file over 4 GiB"},
     {"FileTrailingBackslash", [](const std::string& r) { return r + separator + "f\\"; }, {-1, -1, -1}},
-    {"FileTrailingSlash", [](const std::string& r) { return r + separator + "f/"; }, {-1, -1, -1},
+    {"FileTrailingSlash",
+     [](const std::string& r) { return r + separator + "f/"; },
+     {-1, -1, -1},
      "a file's name with a separator after it (`file/`)"},
     {"Directory", [](const std::string& r) { return r + separator + "d"; }, {0, 0, 0}},
     // A directory named with a trailing separator: the runtime refuses it.
     {"DirectoryTrailingBackslash", [](const std::string& r) { return r + separator + "d\\"; }, {-1, -1, -1}},
-    {"DirectoryTrailingSlash", [](const std::string& r) { return r + separator + "d/"; }, {0, -1, -1},
+    {"DirectoryTrailingSlash",
+     [](const std::string& r) { return r + separator + "d/"; },
+     {0, -1, -1},
      "a directory's name with a separator after it (`dir/`, not a root)"},
     {"DirectoryDoubledSeparator",
      [](const std::string& r) { return r + separator + "d" + separator + separator; },
@@ -114,8 +120,8 @@ void PrintTo(const path_case& c, std::ostream* os)
     *os << c.name;
     if (c.readme_row != nullptr) {
         const bool one_windows_status = c.expected.reference == c.expected.runtime_free && c.expected.reference <= 0;
-        *os << "; row: " << c.readme_row << "; status: " << c.expected.native << "; Windows: "
-            << (one_windows_status ? std::to_string(c.expected.reference) : "none promised");
+        *os << " | row: " << c.readme_row << " | status: " << c.expected.native
+            << " | Windows: " << (one_windows_status ? std::to_string(c.expected.reference) : "none promised");
     }
 }
 

@@ -35,7 +35,7 @@ FREE = [
     (re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC"), r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC"),
     (re.compile(r"(?<![0-9])\d{9,}(?![0-9])"), r"\d+"),
 ]
-MARK = re.compile(r"<!--\s*(stream|exit):\s*(.*?)\s*-->")
+MARK = re.compile(r"(?<!`)<!--\s*(stream|exit):\s*(.*?)\s*-->")
 FENCE = re.compile(r"^```(\S*)[ \t]*([^\n]*)\n(.*?)^```[ \t]*$", re.M | re.S)
 STREAMS = {"standard output": "stdout", "standard error": "stderr"}
 

@@ -2,7 +2,7 @@
 """Ties the README's table "What each input gets" to the cases that hold the
 module to it. Each case of the behaviour suite that stands for a row names
 it in its own line of `--gtest_list_tests` (its parameter's PrintTo:
-"NAME; row: ROW[; status: S; Windows: W]"); every such row is one of the
+"NAME | row: ROW[ | status: S | Windows: W]"); every such row is one of the
 table's, every row of the table is some case's, and where a case gives its
 status, the row's cell on each side promises that status ("none promised":
 a cell that promises none). The table is the one after the mark
@@ -41,7 +41,7 @@ def listed_cases(suite):
     for line in listed.splitlines():
         if "# GetParam() = " not in line:
             continue
-        name, *fields = line.split("# GetParam() = ", 1)[1].split("; ")
+        name, *fields = line.split("# GetParam() = ", 1)[1].split(" | ")
         facts = dict(field.split(": ", 1) for field in fields if ": " in field)
         if "row" in facts:
             cases[f"{line.split()[0]} ({name})"] = facts

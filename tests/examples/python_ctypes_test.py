@@ -10,7 +10,7 @@ import sys
 import tempfile
 import unittest
 
-EXAMPLE = pathlib.Path(__file__).resolve().parents[1] / "examples" / "python" / "morvalen_ctypes.py"
+EXAMPLE = pathlib.Path(__file__).resolve().parents[2] / "examples" / "python" / "morvalen_ctypes.py"
 sys.path.insert(0, str(EXAMPLE.parent))
 import morvalen_ctypes  # noqa: E402
 
