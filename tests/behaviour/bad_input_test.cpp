@@ -18,7 +18,7 @@ using make_input = std::function<std::string(const scratch_dir& scratch, std::st
 
 // What the README's row promises on Windows, where it is not the status
 // that the case expects natively.
-enum class on_windows { same_status, no_status_promised };
+enum class on_windows : std::uint8_t { same_status, no_status_promised };
 
 struct bad_input_case {
     const char* name;
@@ -26,9 +26,9 @@ struct bad_input_case {
     const char* readme_row;
     make_input make;
     std::int32_t status;
+    on_windows windows = on_windows::same_status;
     // Why the platform's tests cannot make this kind of input, if they can't.
     std::string (*unavailable)() = nullptr;
-    on_windows windows = on_windows::same_status;
 };
 
 std::string with_chosen_time(const std::string& path, const std::string& made)
@@ -60,14 +60,14 @@ const bad_input_case bad_input_cases[] = {
          path = scratch.path("dangling");
          return make_symlink(scratch.path("missing"), path);
      },
-     -1, why_no_symlinks, on_windows::no_status_promised},
+     -1, on_windows::no_status_promised, why_no_symlinks},
     {"SymlinkLoop", "a dangling symbolic link, a loop of links",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("loop-a");
          const std::string made = make_symlink(scratch.path("loop-b"), path);
          return made.empty() ? make_symlink(path, scratch.path("loop-b")) : made;
      },
-     -1, why_no_symlinks, on_windows::no_status_promised},
+     -1, on_windows::no_status_promised, why_no_symlinks},
     {"TrailingSeparatorOnAFile", "a file's name with a separator after it (`file/`)",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("file");
@@ -97,7 +97,7 @@ const bad_input_case bad_input_cases[] = {
          path = scratch.path("fifo");
          return with_chosen_time(path, make_fifo(path));
      },
-     0, why_no_fifos, on_windows::no_status_promised},
+     0, on_windows::no_status_promised, why_no_fifos},
     {"SymlinkToAFileIsFollowed", "a symbolic link",
      [](const scratch_dir& scratch, std::string& path) {
          const std::string target = scratch.path("target");
@@ -106,7 +106,7 @@ const bad_input_case bad_input_cases[] = {
          made = made.empty() ? set_access_time(target, chosen_time) : made;
          return made.empty() ? make_symlink(target, path) : made;
      },
-     0, why_no_symlinks, on_windows::no_status_promised},
+     0, on_windows::no_status_promised, why_no_symlinks},
     {"NameNotValidUtf8", "a name that is not valid UTF-8",
      [](const scratch_dir& scratch, std::string& path) {
          path = scratch.path("not-utf8-\xC3\x28\xFF");
@@ -220,7 +220,8 @@ class NullArgumentTest : public ModuleTest, public ::testing::WithParamInterface
 
 TEST_P(NullArgumentTest, GetsTheReadmesAnswer)
 {
-    GetParam().check(query_, scratch_);
+    const null_argument_case& c = GetParam();
+    c.check(query_, scratch_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, NullArgumentTest, ::testing::ValuesIn(null_argument_cases),
