@@ -77,13 +77,13 @@ def main():
         for number, (line, language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):
                 # The header's own lines, in the header's order.
-                shown = [line.strip() for line in code.splitlines() if line.strip()]
+                shown = [text.strip() for text in code.splitlines() if text.strip()]
                 at, missing = 0, []
-                for line in shown:
+                for shown_line in shown:
                     try:
-                        at = header_lines.index(line, at) + 1
+                        at = header_lines.index(shown_line, at) + 1
                     except ValueError:
-                        missing.append(line)
+                        missing.append(shown_line)
                 ok, detail = not missing, f"lines not in the header, or not in its order: {missing}"
             elif language == "cpp" and info.startswith("c++98 "):
                 ok, detail = compile_as_2005_host(root, info.split()[1], code, clangxx)
