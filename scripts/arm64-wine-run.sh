@@ -66,7 +66,7 @@ in_root() {
             echo "arm64-wine-run: could not make the view of $root" >&2
             exit 125
         }
-        exec chroot "$view" /bin/sh -c '\''cd "$1" 2>/dev/null || cd /; shift; exec /usr/bin/env -i "$@"'\'' in-view "$here" "$@"
+        exec /usr/sbin/chroot "$view" /bin/sh -c '\''cd "$1" 2>/dev/null || cd /; shift; exec /usr/bin/env -i "$@"'\'' in-view "$here" "$@"
     ' in-root "$own" "$root" "$tree" "$PWD" "${environment[@]}" "$@"
 }
 

@@ -7,7 +7,9 @@
 #                           what it needs), --rerun-failed
 #   test.sh --list          prints each stage's command
 # Each stage's output goes to build/test-logs/STAGE.log; ctest's JUnit report
-# to build/test-logs/junit.xml.
+# to build/test-logs/junit.xml. A run given ctest options writes its own logs
+# and report to build/test-logs/partial/ instead, so that the last full run's
+# stay until the next full run. A selection of no stage fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=build/stages
@@ -23,6 +25,14 @@ fi
 bash scripts/setup.sh
 cmake -S tests/stages -B "$stages" >/dev/null
 logs=$PWD/build/test-logs
-rm -f "$logs"/*.log "$logs/junit.xml"
+if [ $# -eq 0 ]; then
+    rm -rf --one-file-system "$logs/partial"
+    rm -f "$logs"/*.log "$logs/junit.xml"
+else
+    logs=$logs/partial
+    rm -rf --one-file-system "$logs"
+fi
+mkdir -p "$logs"
+export MORVALEN_STAGE_LOGS=$logs
 exec python3 tests/stages/run.py "$logs/junit.xml" \
-    ctest --test-dir "$stages" -j "$(nproc)" --output-on-failure --output-junit "$logs/junit.xml" "$@"
+    ctest --test-dir "$stages" -j "$(nproc)" --output-on-failure --no-tests=error --output-junit "$logs/junit.xml" "$@"

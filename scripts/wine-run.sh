@@ -6,10 +6,12 @@
 #                      --stop (or five minutes without a program), then
 #                      runs PROGRAM in it
 #   wine-run.sh WINEARCH WINE WINESERVER PREFIX --stop     stops that prefix's Wine server
+#                      and removes the folder it kept in /tmp
 # WINEARCH is win32 (32-bit Wine, x86 programs) or win64 (64-bit Wine, x64
 # programs); WINE and WINESERVER are that Wine's loader and server, as the
 # build found them (build/PRESET/CMakeCache.txt: MORVALEN_WINE_RUN). The
-# prefix is made on first use; nothing outside it is touched.
+# prefix is made on first use; outside it, only the server's folder in /tmp,
+# which --stop removes.
 #
 # Without --start, the first program starts a server that ends a few
 # seconds after the last program does. A program that connects while it is
@@ -29,8 +31,9 @@ WINEPREFIX=$(realpath -m -- "$4")
 export WINEPREFIX
 shift 4
 export WINEDEBUG="${MORVALEN_WINEDEBUG:--all}"
-# No offer to install Mono or Gecko: the hosts are plain console programs.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No offer to install Mono or Gecko: the hosts are plain console programs;
+# no menu entries or file types in the user's home either.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
 # Debian 13's Wine 10 crashes making a prefix whenever TMPDIR is set
 # (free(): invalid pointer, or SIGSEGV); Wine keeps its own files in the
@@ -60,6 +63,14 @@ case "$1" in
         exit "$status"
     fi
     "$wineserver" -w
+    # The server keeps its socket in a folder of /tmp that the prefix's
+    # wineserver file names, and leaves it when it ends; the next server of
+    # the prefix makes it again.
+    server_dir=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+    if [[ "$server_dir" =~ ^wine-[A-Za-z0-9]+$ ]] && [ -d "/tmp/$server_dir" ] && [ ! -L "/tmp/$server_dir" ] \
+            && [ -O "/tmp/$server_dir" ]; then
+        rm -rf --one-file-system "/tmp/$server_dir"
+    fi
     exit 0
     ;;
 --start)

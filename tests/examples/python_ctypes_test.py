@@ -22,7 +22,8 @@ if os.sep in MODULE:
 
 class CtypesExampleTest(unittest.TestCase):
     def setUp(self):
-        self.directory = tempfile.TemporaryDirectory(dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+        self.directory = tempfile.TemporaryDirectory(
+            dir=os.environ.get("MORVALEN_SCRATCH") or ("/dev/shm" if os.path.isdir("/dev/shm") else None))
         self.query = morvalen_ctypes.load(MODULE)
 
     def tearDown(self):

@@ -12,10 +12,21 @@ ended, each such process gets SIGTERM, then SIGKILL, and is waited for, so
 that the command leaves no process of its own. Then the table, from ctest's
 JUnit report JUNIT: each stage's seconds and verdict, and the line in which a
 skipped stage says why.
+
+It also keeps the run's files out of the machine's folders. The suites make
+their scratch files on tmpfs, for its 64-bit times: in a folder of the run's
+own in /dev/shm (MORVALEN_SCRATCH), made here and removed when the run ends,
+whatever a crashed or interrupted suite left in it. And once every process
+of the run has ended, it removes the folder in /tmp that each Wine prefix
+of the tree names in its wineserver file, where that prefix's server kept
+its socket, in case the run was cut short before wine-run.sh --stop.
 """
 import ctypes
 import os
+import re
+import shutil
 import signal
+import tempfile
 import sys
 import time
 import xml.etree.ElementTree as ElementTree
@@ -60,12 +71,13 @@ def command_of(pid):
         return ""
 
 
-def table(junit):
+def table(junit, selection):
+    """Prints the table; False where ctest ran no stage."""
     try:
         cases = ElementTree.parse(junit).getroot().iter("testcase")
     except (OSError, ElementTree.ParseError) as error:
         print(f"test: ctest wrote no report ({error})")
-        return
+        return True
     rows, skipped = [], []
     for case in cases:
         verdict = {"run": "passed", "fail": "failed", "notrun": "not run", "disabled": "disabled"}.get(
@@ -78,15 +90,47 @@ def table(junit):
         elif case.find("failure") is not None and verdict == "passed":
             verdict = "failed"
         rows.append((case.get("name"), float(case.get("time") or 0), verdict))
+    if not rows:
+        print(f"test: no stage was selected by: {' '.join(selection) or '(every stage)'}")
+        return False
     print(f"{'stage':<28} {'seconds':>8}  verdict")
     for name, seconds, verdict in rows:
         print(f"{name:<28} {seconds:>8.0f}  {verdict}")
     for line in skipped:
         print(line)
+    return True
+
+
+def make_scratch():
+    """The run's own folder on tmpfs, made exclusively; None where there is
+    no /dev/shm to make it in."""
+    if not os.path.isdir("/dev/shm"):
+        return None
+    scratch = tempfile.mkdtemp(prefix="morvalen-run-", dir="/dev/shm")
+    os.environ["MORVALEN_SCRATCH"] = scratch
+    return scratch
+
+
+def remove_wine_server_folders(build):
+    """The folders in /tmp that the tree's Wine prefixes name, where they are
+    ours: a directory, not a link, and owned by this user."""
+    for folder, subfolders, files in os.walk(build):
+        subfolders[:] = [name for name in subfolders if name != "arm64-wine"]
+        if "wineserver" not in files or "system.reg" not in files:
+            continue
+        try:
+            name = open(os.path.join(folder, "wineserver")).read().strip()
+        except OSError:
+            continue
+        server = os.path.join("/tmp", name)
+        if re.fullmatch(r"wine-[A-Za-z0-9]+", name) and os.path.isdir(server) and not os.path.islink(server) \
+                and os.lstat(server).st_uid == os.getuid():
+            shutil.rmtree(server, ignore_errors=True)
 
 
 def main():
     junit, command = sys.argv[1], sys.argv[2:]
+    scratch = make_scratch()
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         sys.exit(f"test: could not become the subreaper of the stages: {os.strerror(ctypes.get_errno())}")
@@ -127,12 +171,17 @@ def main():
     # The group had the signal and cleans up in its own time; then whatever
     # left it.
     reap_left_behind(ctest if interrupted else None)
+    if scratch:
+        shutil.rmtree(scratch, ignore_errors=True)
+    remove_wine_server_folders("build")
     print()
-    table(junit)
+    ran_a_stage = table(junit, command[command.index(junit) + 1:] if junit in command else [])
     print(f"{'all, wall':<28} {time.monotonic() - started:>8.0f}")
     if interrupted:
         print("test: interrupted; every stage has ended")
         sys.exit(128 + interrupted[0])
+    if not ran_a_stage:
+        sys.exit(1)
     sys.exit(os.waitstatus_to_exitcode(status) if os.waitstatus_to_exitcode(status) >= 0 else 1)
 
 

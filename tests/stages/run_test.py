@@ -10,6 +10,10 @@ and a process that leaves the group (setsid, as a Wine server does).
 - left_behind: the stand-in passes and leaves the setsid process. The runner
   must end it and pass.
 - failed: the stand-in exits 3. The runner must fail.
+In each, the stand-in leaves what a crashed suite and a Wine server leave: a
+file in the run's scratch folder (MORVALEN_SCRATCH, in /dev/shm), and the
+folder in /tmp that a prefix of the tree names in its wineserver file. The
+runner must remove both, and leave nothing of the run's in /dev/shm or /tmp.
 """
 import os
 import subprocess
@@ -17,12 +21,17 @@ import sys
 import tempfile
 import time
 
-RUN_PY, WORK = sys.argv[1], sys.argv[2]
+RUN_PY, WORK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 # The stand-in: a child whose TERM or INT trap takes a second to clean up, and
 # a sleep in a session of its own; each writes its PID where the test reads it.
 STAND_IN = r"""
 dir=$1 end=$2
+echo "$MORVALEN_SCRATCH" >"$dir/scratch"
+[ -n "$MORVALEN_SCRATCH" ] && echo left >"$MORVALEN_SCRATCH/a-crashed-suite's-file"
+mkdir -p build/tree/wineprefix && touch build/tree/wineprefix/system.reg
+server=$(mktemp -d /tmp/wine-XXXXXX) && mkdir "$server/server-0-0" && echo "${server#/tmp/}" >build/tree/wineprefix/wineserver
+echo "$server" >"$dir/server"
 ( trap 'sleep 1; echo cleaned >"$dir/cleaned"; exit 1' TERM INT
   echo $BASHPID >"$dir/child"; while :; do sleep 0.1; done ) </dev/null >/dev/null 2>&1 &
 setsid bash -c 'while :; do sleep 1; done' daemon "$dir" </dev/null >/dev/null 2>&1 &
@@ -48,7 +57,7 @@ def run_case(name, end, interrupt):
     log = open(os.path.join(folder, "runner.log"), "w+")
     runner = subprocess.Popen([sys.executable, RUN_PY, os.path.join(folder, "junit.xml"),
                                "bash", "-c", STAND_IN, "stand-in", folder, end],
-                              stdout=log, stderr=subprocess.STDOUT)
+                              stdout=log, stderr=subprocess.STDOUT, cwd=folder)
     for _ in range(100):
         if os.path.exists(os.path.join(folder, "ready")):
             break
@@ -69,6 +78,13 @@ def run_case(name, end, interrupt):
     left = [f"{what} {pid}" for what, pid in pids.items() if alive(pid)]
     if left:
         failures.append(f"left running: {', '.join(left)}")
+    scratch, server = (open(os.path.join(folder, what)).read().strip() for what in ("scratch", "server"))
+    if not scratch.startswith("/dev/shm/"):
+        failures.append(f"the stages were given no scratch folder in /dev/shm: MORVALEN_SCRATCH={scratch!r}")
+    for what, path in (("the run's scratch folder", scratch), ("the Wine server's folder", server)):
+        if path and os.path.lexists(path):
+            failures.append(f"{what} is left: {path}")
+            subprocess.run(["rm", "-rf", "--one-file-system", path])
     # What this case started and left: only a process whose command line
     # names the case's own folder is ended.
     for pid in pids.values():

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -24,6 +25,12 @@ std::string errno_text(const char* what)
 
 std::string scratch_base()
 {
+    // The test command's own folder on tmpfs, which it removes when it ends,
+    // whatever a suite left there.
+    const char* own = std::getenv("MORVALEN_SCRATCH");
+    if (own != nullptr && *own != '\0') {
+        return own;
+    }
     // tmpfs holds any 64-bit access time; ext4 stops at about 1901 and 2446.
     return std::filesystem::exists("/dev/shm") ? std::string("/dev/shm")
                                                : std::filesystem::temp_directory_path().string();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -24,6 +25,16 @@ std::string last_error(const char* what)
 
 std::string scratch_base()
 {
+    // The test command's own folder on tmpfs (a Linux path), which it removes
+    // when it ends, whatever a suite left there.
+    const char* own = std::getenv("MORVALEN_SCRATCH");
+    if (own != nullptr && *own == '/') {
+        std::string base = std::string("Z:") + own;
+        for (char& c : base) {
+            c = c == '/' ? '\\' : c;
+        }
+        return base;
+    }
     // Under Wine, Z:\dev\shm is tmpfs, which holds any access time.
     std::error_code ignored;
     return std::filesystem::is_directory("Z:\\dev\\shm", ignored) ? std::string("Z:\\dev\\shm")

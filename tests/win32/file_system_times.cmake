@@ -17,7 +17,11 @@ set(cases
     "-20000000000:0:1474836480"
     # -20000000000.5 s: -20000000001, so one less.
     "-20000000000.5:0:1474836479")
-execute_process(COMMAND mktemp -d /dev/shm/morvalen-times-XXXXXXXX OUTPUT_VARIABLE work
+set(scratch /dev/shm)
+if(DEFINED ENV{MORVALEN_SCRATCH})
+    set(scratch $ENV{MORVALEN_SCRATCH})
+endif()
+execute_process(COMMAND mktemp -d ${scratch}/morvalen-times-XXXXXXXX OUTPUT_VARIABLE work
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(failed 0)
 foreach(case IN LISTS cases)
