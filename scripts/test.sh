@@ -4,7 +4,9 @@
 # machine's cores, and prints a table of the stages' times and verdicts.
 #   test.sh                 every stage
 #   test.sh CTEST-OPTION... those ctest selects: -R '^native$' (one stage and
-#                           what it needs), --rerun-failed
+#                           what it needs)
+#   test.sh --rerun-failed  the stages that failed in the last run, and what
+#                           they need
 #   test.sh --list          prints each stage's command
 # Each stage's output goes to build/test-logs/STAGE.log; ctest's JUnit report
 # to build/test-logs/junit.xml. A run given ctest options writes its own logs
@@ -18,21 +20,39 @@ if [ "${1:-}" = --list ]; then
     [ $# -eq 1 ] || { echo "usage: test.sh --list" >&2; exit 2; }
     cmake -S tests/stages -B "$stages" >/dev/null
     ctest --test-dir "$stages" --show-only=json-v1 |
-        python3 -c 'import json, sys; print("\n".join(t["command"][-2] for t in json.load(sys.stdin)["tests"] if len(t["command"]) == 7))'
+        python3 -c 'import json, sys; print("\n".join(t["command"][6] for t in json.load(sys.stdin)["tests"] if len(t["command"]) >= 8))'
     exit 0
 fi
 
 bash scripts/setup.sh
 cmake -S tests/stages -B "$stages" >/dev/null
+# The stages that failed or were cut short last time, and what they need
+# (ctest adds the stages that make their fixtures); not those that were not
+# run because a stage they need failed, which their need brings back anyway.
+if [ $# -eq 1 ] && [ "$1" = --rerun-failed ]; then
+    last=$(cat build/test-logs/last-run 2>/dev/null || true)
+    mapfile -t failed < <(python3 tests/stages/run.py --failed-in "$last")
+    if [ "${#failed[@]}" -eq 0 ]; then
+        echo "test: the last run ($last) failed no stage: nothing to run again"
+        exit 0
+    fi
+    echo "test: running again what failed in $last: ${failed[*]}"
+    set -- -R "^($(IFS='|'; echo "${failed[*]}"))\$"
+fi
 logs=$PWD/build/test-logs
 if [ $# -eq 0 ]; then
     rm -rf --one-file-system "$logs/partial"
-    rm -f "$logs"/*.log "$logs/junit.xml"
+    rm -f "$logs"/*.log "$logs"/*.log.end "$logs/junit.xml"
 else
     logs=$logs/partial
     rm -rf --one-file-system "$logs"
 fi
 mkdir -p "$logs"
+echo "$logs/junit.xml" >build/test-logs/last-run
 export MORVALEN_STAGE_LOGS=$logs
+# What every stage reads, in one digest: a stage that passed with it keeps
+# its verdict (tests/stages/CMakeLists.txt).
+MORVALEN_INPUTS=$(python3 tests/stages/inputs.py "$PWD")
+export MORVALEN_INPUTS
 exec python3 tests/stages/run.py "$logs/junit.xml" \
     ctest --test-dir "$stages" -j "$(nproc)" --output-on-failure --no-tests=error --output-junit "$logs/junit.xml" "$@"

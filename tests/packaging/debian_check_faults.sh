@@ -58,9 +58,15 @@ build_log="$(ls "$tree"/build/sbuild/*/morvalen_*_"$(dpkg --print-architecture)"
 if [ "$status" -eq 0 ]; then
     fail "stale_source: the check passed with nmorvalen@Base deleted from the symbols file"
     tail -20 "$work/stale_source.log"
-elif [ -z "$build_log" ] || ! grep -q '^+ nmorvalen@Base' "$build_log"; then
-    fail "stale_source: the check failed ($status), but its build log names no new symbol nmorvalen@Base"
+elif [ -z "$build_log" ]; then
+    fail "stale_source: the check failed ($status) before any build log was written; its output ends:"
     tail -20 "$work/stale_source.log"
+elif ! grep -q '^+ nmorvalen@Base' "$build_log"; then
+    # The copy and its logs go when this script ends: what they say is shown here.
+    fail "stale_source: the check failed ($status), but not on the deleted symbol nmorvalen@Base: the build failed first; its log ends:"
+    tail -30 "$build_log"
+    echo "(debian-check.sh's output ends:)"
+    tail -10 "$work/stale_source.log"
 else
     echo "ok: exit $status; $(basename "$build_log"): $(grep -m1 '^+ nmorvalen@Base' "$build_log")"
 fi

@@ -76,7 +76,8 @@ def table(junit, selection):
     try:
         cases = ElementTree.parse(junit).getroot().iter("testcase")
     except (OSError, ElementTree.ParseError) as error:
-        print(f"test: ctest wrote no report ({error})")
+        print(f"test: ctest wrote no report ({error}); the stages' own records:")
+        table_from_logs(os.path.dirname(junit))
         return True
     rows, skipped = [], []
     for case in cases:
@@ -99,6 +100,19 @@ def table(junit, selection):
     for line in skipped:
         print(line)
     return True
+
+
+def table_from_logs(logs):
+    """The table from each stage's log and STAGE.log.end, where ctest wrote no
+    report (an interrupted run): a stage with a log and no end was cut short."""
+    print(f"{'stage':<28} {'seconds':>8}  verdict")
+    for log in sorted(name for name in os.listdir(logs) if name.endswith(".log")) if os.path.isdir(logs) else []:
+        try:
+            status, seconds = open(os.path.join(logs, log + ".end")).read().split()
+            verdict = {"0": "passed", "77": "skipped"}.get(status, "failed")
+        except (OSError, ValueError):
+            seconds, verdict = "", "cut short"
+        print(f"{log[:-4]:<28} {seconds:>8}  {verdict}")
 
 
 def make_scratch():
@@ -128,7 +142,31 @@ def remove_wine_server_folders(build):
             shutil.rmtree(server, ignore_errors=True)
 
 
+def failed_in(junit):
+    """The stages that failed in the run whose report is JUNIT, or, where
+    there is none (an interrupted run), that ended with a failure or were
+    cut short, by their records."""
+    try:
+        return [case.get("name") for case in ElementTree.parse(junit).getroot().iter("testcase")
+                if case.get("status") == "fail"]
+    except (OSError, ElementTree.ParseError):
+        pass
+    logs = os.path.dirname(junit)
+    failed = []
+    for log in sorted(name for name in os.listdir(logs) if name.endswith(".log")) if os.path.isdir(logs) else []:
+        try:
+            status = open(os.path.join(logs, log + ".end")).read().split()[0]
+        except (OSError, IndexError):
+            status = "cut short"
+        if status not in ("0", "77"):
+            failed.append(log[:-4])
+    return failed
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--failed-in":
+        print("\n".join(failed_in(sys.argv[2])))
+        return
     junit, command = sys.argv[1], sys.argv[2:]
     scratch = make_scratch()
     libc = ctypes.CDLL(None, use_errno=True)

@@ -10,12 +10,15 @@ and a process that leaves the group (setsid, as a Wine server does).
 - left_behind: the stand-in passes and leaves the setsid process. The runner
   must end it and pass.
 - failed: the stand-in exits 3. The runner must fail.
+The stand-in writes no report, as an interrupted ctest does not, and starts
+a stage whose log has no end: the table must name it as cut short.
 In each, the stand-in leaves what a crashed suite and a Wine server leave: a
 file in the run's scratch folder (MORVALEN_SCRATCH, in /dev/shm), and the
 folder in /tmp that a prefix of the tree names in its wineserver file. The
 runner must remove both, and leave nothing of the run's in /dev/shm or /tmp.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -28,6 +31,7 @@ RUN_PY, WORK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 STAND_IN = r"""
 dir=$1 end=$2
 echo "$MORVALEN_SCRATCH" >"$dir/scratch"
+echo started >"$dir/a-stage.log"
 [ -n "$MORVALEN_SCRATCH" ] && echo left >"$MORVALEN_SCRATCH/a-crashed-suite's-file"
 mkdir -p build/tree/wineprefix && touch build/tree/wineprefix/system.reg
 server=$(mktemp -d /tmp/wine-XXXXXX) && mkdir "$server/server-0-0" && echo "${server#/tmp/}" >build/tree/wineprefix/wineserver
@@ -102,6 +106,10 @@ def main():
     ]
     for name, end, interrupt, expected in cases:
         status, cleaned, failures, output = run_case(name, end, interrupt)
+        # No report from an interrupted ctest: the table names the stage that
+        # was cut short.
+        if not re.search(r"^a-stage +cut short$", output, re.M):
+            failures.append("the table does not name a-stage as cut short")
         if not expected(status, cleaned):
             failures.append(f"exit {status}, the child's clean-up {'ran' if cleaned else 'did not run'}")
         if failures:

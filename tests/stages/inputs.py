@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Prints one SHA-256 of everything the stages read but their own outputs:
+every file of the checkout that git tracks or would track (as the work tree
+holds it, with its mode), the machine's packages (dpkg-query -W), the user,
+the binary formats the kernel runs, the build roots that scripts/setup.sh
+made, and the environment that a build or a test reads. A stage that passed
+with the same inputs keeps its verdict (tests/stages/CMakeLists.txt); where
+the checkout is no git work tree, it prints nothing, and nothing is kept.
+
+    inputs.py CHECKOUT
+"""
+import glob
+import hashlib
+import os
+import subprocess
+import sys
+
+ENVIRONMENT = ("CC", "CXX", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "DEB_BUILD_OPTIONS", "PATH", "CI",
+               "SOURCE_DATE_EPOCH", "MORVALEN_WINEDEBUG")
+
+
+def main():
+    checkout = sys.argv[1] if len(sys.argv) == 2 else sys.exit(__doc__)
+    listed = subprocess.run(["git", "-C", checkout, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            capture_output=True)
+    if listed.returncode != 0:
+        return 0
+    digest = hashlib.sha256()
+    for name in sorted(set(filter(None, listed.stdout.split(b"\0")))):
+        path = os.path.join(checkout.encode(), name)
+        digest.update(name + b"\0")
+        try:
+            status = os.lstat(path)
+        except FileNotFoundError:
+            continue
+        digest.update(f"{status.st_mode:o}\0".encode())
+        if os.path.islink(path):
+            digest.update(os.readlink(path))
+        elif os.path.isfile(path):
+            with open(path, "rb") as file:
+                digest.update(hashlib.sha256(file.read()).digest())
+    packages = subprocess.run(["dpkg-query", "-W"], capture_output=True)
+    digest.update(packages.stdout)
+    digest.update(f"uid {os.getuid()}\0".encode())
+    binfmt = "/proc/sys/fs/binfmt_misc"
+    handlers = sorted(os.listdir(binfmt)) if os.path.isdir(binfmt) else []
+    for handler in handlers:
+        try:
+            digest.update(f"{handler}: {open(os.path.join(binfmt, handler)).readline()}".encode())
+        except OSError:
+            pass
+    for root in sorted(glob.glob(os.path.expanduser("~root/.cache/sbuild/*.tar"))
+                       + glob.glob("/var/tmp/morvalen-arm64-wine/*")):
+        status = os.stat(root)
+        digest.update(f"{root} {status.st_size} {status.st_mtime_ns}\0".encode())
+    for name in ENVIRONMENT:
+        digest.update(f"{name}={os.environ.get(name, '')}\0".encode())
+    print(digest.hexdigest())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
