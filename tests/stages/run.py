@@ -90,6 +90,8 @@ def table(junit, selection):
             skipped += [line for line in output.splitlines() if line.startswith("skipped:")]
         elif case.find("failure") is not None and verdict == "passed":
             verdict = "failed"
+        elif verdict == "passed" and (case.findtext("system-out") or "").startswith("kept:"):
+            verdict = "kept"
         rows.append((case.get("name"), float(case.get("time") or 0), verdict))
     if not rows:
         print(f"test: no stage was selected by: {' '.join(selection) or '(every stage)'}")
