@@ -66,7 +66,7 @@ elif ! grep -q '^+ nmorvalen@Base' "$build_log"; then
     fail "stale_source: the check failed ($status), but not on the deleted symbol nmorvalen@Base: the build failed first; its log ends:"
     tail -30 "$build_log"
     echo "(debian-check.sh's output ends:)"
-    tail -10 "$work/stale_source.log"
+    tail -10 "$work/stale_source.log" | sed "s|$work/[^ ]*|its log, shown above (the copy is removed)|g"
 else
     echo "ok: exit $status; $(basename "$build_log"): $(grep -m1 '^+ nmorvalen@Base' "$build_log")"
 fi

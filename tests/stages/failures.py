@@ -11,7 +11,7 @@ lines and its path.
 import re
 import sys
 
-FAILED_LIST = re.compile(r"^\s*\d+ - (.+?) \((Failed|Timeout|Not Run|SEGFAULT|Subprocess aborted|[A-Za-z ]+)\)$")
+FAILED_LIST = re.compile(r"^\s*\d+ - (.+?) \(([A-Za-z ]+)\)$")
 RESULT = re.compile(r"^\s*\d+/\d+ Test\s+#\d+: (.+?) \.+\s*(\*\*\*)?(\w[\w ]*?)\s+[\d.]+ sec$")
 MESSAGE = re.compile(r"Failure$|FAIL|[Ee]rror|Which is|Expected|Value of|Assertion|Sanitizer|Segmentation|^CMake Error")
 SHOWN = 30
@@ -40,9 +40,14 @@ def main():
     except OSError as error:
         print(f"{stage}: failed, and its log cannot be read: {error}")
         return
-    failed = []
+    failed, in_list = [], False
     for line in lines:
-        match = FAILED_LIST.match(line)
+        # ctest's list of failures, not its list of the tests it skipped.
+        if line.startswith("The following tests"):
+            in_list = line.startswith("The following tests FAILED:")
+            continue
+        match = FAILED_LIST.match(line) if in_list else None
+        in_list = bool(match)
         if match and match.group(1) not in failed:
             failed.append(match.group(1))
     messages = first_messages(lines)
