@@ -225,7 +225,10 @@ void load_side_by_side(benchmark::State& state, const std::string& module, const
 int main(int argc, char** argv)
 {
     const std::string here = directory_of_program();
-    const bench_file shm("/dev/shm");
+    // The test command's scratch folder on tmpfs where it gives one, which it
+    // removes whatever an interrupted run left in it.
+    const char* scratch = std::getenv("MORVALEN_SCRATCH");
+    const bench_file shm(scratch != nullptr && *scratch == '/' ? scratch : "/dev/shm");
     const bench_file disk(here);
     for (const bench_file* file : {&shm, &disk}) {
         benchmark::RegisterBenchmark(("side_by_side/" + file->label).c_str(), side_by_side, file)->UseManualTime();

@@ -41,10 +41,15 @@ for preset in "${windows[@]}"; do
     # the first program's server a few seconds after it, and a program that
     # connects while it ends fails (`recvmsg: Connection reset by peer`).
     trap '"${run[@]}" "$prefix" --stop' EXIT
+    # The file it queries goes in the test command's scratch folder on tmpfs
+    # where there is one (MORVALEN_SCRATCH), so that an interrupt leaves none.
+    folder=()
+    [ -z "${MORVALEN_SCRATCH:-}" ] || folder=("Z:$(sed 's|/|\\|g' <<<"$MORVALEN_SCRATCH")")
     echo "== $preset, reference"
-    "${run[@]}" "$prefix" --start "$bench"
+    "${run[@]}" "$prefix" --start "$bench" "${folder[@]}"
     echo "== $preset, runtime-free"
-    MORVALEN_MODULE="Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")" "${run[@]}" "$prefix" "$bench"
+    MORVALEN_MODULE="Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")" "${run[@]}" "$prefix" "$bench" \
+        "${folder[@]}"
     trap - EXIT
     "${run[@]}" "$prefix" --stop
 done

@@ -111,7 +111,9 @@ def table_from_logs(logs):
     for log in sorted(name for name in os.listdir(logs) if name.endswith(".log")) if os.path.isdir(logs) else []:
         try:
             status, seconds = open(os.path.join(logs, log + ".end")).read().split()
-            verdict = {"0": "passed", "77": "skipped"}.get(status, "failed")
+            # Ended by the interrupt's signal (128 + SIGINT, SIGTERM or SIGHUP).
+            verdict = {"0": "passed", "77": "skipped", "129": "cut short", "130": "cut short",
+                       "143": "cut short"}.get(status, "failed")
         except (OSError, ValueError):
             seconds, verdict = "", "cut short"
         print(f"{log[:-4]:<28} {seconds:>8}  {verdict}")
