@@ -20,7 +20,7 @@ if [ "${1:-}" = --list ]; then
     [ $# -eq 1 ] || { echo "usage: test.sh --list" >&2; exit 2; }
     cmake -S tests/stages -B "$stages" >/dev/null
     ctest --test-dir "$stages" --show-only=json-v1 |
-        python3 -c 'import json, sys; print("\n".join(t["command"][6] for t in json.load(sys.stdin)["tests"] if len(t["command"]) >= 8))'
+        python3 -c 'import json, sys; print("\n".join(t["command"][4] for t in json.load(sys.stdin)["tests"] if t["command"][1].endswith("stage.sh")))'
     exit 0
 fi
 
@@ -51,7 +51,7 @@ mkdir -p "$logs"
 echo "$logs/junit.xml" >build/test-logs/last-run
 export MORVALEN_STAGE_LOGS=$logs
 # What every stage reads, in one digest: a stage that passed with it keeps
-# its verdict (tests/stages/CMakeLists.txt).
+# its verdict (tests/stages/stage.sh).
 MORVALEN_INPUTS=$(python3 tests/stages/inputs.py "$PWD")
 export MORVALEN_INPUTS
 exec python3 tests/stages/run.py "$logs/junit.xml" \
