@@ -35,9 +35,12 @@ PR_SET_CHILD_SUBREAPER = 36
 
 
 def reap_left_behind(signalled_group):
-    """Ends every child left after ctest, which are this process's own: those
-    of a group that was signalled already are given time to clean up."""
-    deadline = None
+    """Ends every child left after ctest, which are this process's own. A group
+    that was signalled already is given time to clean up first, with what it
+    may still need running (a Wine server that a client of the group waits
+    on), for up to two minutes; then the rest get SIGTERM, and SIGKILL later."""
+    group_deadline = time.monotonic() + 120
+    kill_deadline = None
     while True:
         try:
             pid, _ = os.waitpid(-1, os.WNOHANG)
@@ -46,8 +49,13 @@ def reap_left_behind(signalled_group):
         if pid:
             continue
         children = [int(pid) for pid in open(f"/proc/self/task/{os.getpid()}/children").read().split()]
-        if deadline is None:
-            deadline = time.monotonic() + 120
+        if kill_deadline is None:
+            if signalled_group is not None and group_exists(signalled_group) \
+                    and time.monotonic() < group_deadline:
+                time.sleep(0.1)
+                continue
+            # Two minutes for the rest, or ten seconds where the group took all of its time.
+            kill_deadline = time.monotonic() + (120 if time.monotonic() < group_deadline else 10)
             for child in children:
                 try:
                     if os.getpgid(child) == signalled_group:
@@ -58,10 +66,22 @@ def reap_left_behind(signalled_group):
                 if command:
                     print(f"test: ending process {child}, which a stage left: {command}", file=sys.stderr)
                 os.kill(child, signal.SIGTERM)
-        elif time.monotonic() > deadline:
+        elif time.monotonic() > kill_deadline:
             for child in children:
                 os.kill(child, signal.SIGKILL)
         time.sleep(0.1)
+
+
+def group_exists(group):
+    """Whether a process of GROUP still runs (a zombie that no one has waited
+    for yet counts as running)."""
+    try:
+        os.killpg(group, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
 
 
 def command_of(pid):
