@@ -48,6 +48,16 @@ function(morvalen_options target)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC")
         target_compile_options(${target} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-gdwarf-4>)
     endif()
+    # The same bytes from any checkout or build folder, a path with a space or
+    # an @ included, for which dpkg maps none of its own: the debug
+    # information names paths relative to the trees, and so does the link,
+    # which compiles again for link-time optimisation. (The Windows trees map
+    # theirs in src/win32/module.cmake and host/CMakeLists.txt.)
+    if(NOT WIN32)
+        set(prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
+        target_compile_options(${target} PRIVATE ${prefix_maps})
+        target_link_options(${target} PRIVATE ${prefix_maps})
+    endif()
     if(morvalen_sanitizer_flags)
         target_compile_options(${target} PRIVATE ${morvalen_sanitizer_flags})
         target_link_options(${target} PRIVATE ${morvalen_sanitizer_flags})

@@ -42,15 +42,19 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release te
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
     -keyout "$work/authenticode.key" -out "$work/authenticode.pem" 2>/dev/null
 
-git clone --quiet --no-hardlinks "$tree" "$work/morvalen"
+# The clone's path has a space and an @, for which dpkg maps no build path
+# of its own: the packages must have the tree's bytes all the same.
+clone="$work/a clone@elsewhere/morvalen"
+mkdir -p "$(dirname "$clone")"
+git clone --quiet --no-hardlinks "$tree" "$clone"
 # The tree as it stands: what git's index names, as the work tree holds it
 # now; a file deleted from the work tree is deleted in the clone too.
-git -C "$work/morvalen" ls-files -z | (cd "$work/morvalen" && xargs -0 rm -f --)
+git -C "$clone" ls-files -z | (cd "$clone" && xargs -0 rm -f --)
 git -C "$tree" ls-files -z --cached |
     (cd "$tree" && while IFS= read -r -d '' file; do
         if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
-    done) | sort -zu | (cd "$tree" && xargs -0 cp -a --parents -t "$work/morvalen")
-cd "$work/morvalen"
+    done) | sort -zu | (cd "$tree" && xargs -0 cp -a --parents -t "$clone")
+cd "$clone"
 git add --all
 git -c user.name="morvalen release test" -c user.email=release-test@example.invalid \
     commit --quiet --allow-empty --no-verify -m "the tree as it stands"

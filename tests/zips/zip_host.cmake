@@ -24,7 +24,7 @@
 # zip itself holds no runtime.
 include(${CMAKE_CURRENT_LIST_DIR}/../packaging/platform_abi_steps.cmake)
 file(REMOVE_RECURSE "${WORK}")
-set(unpacked_into "${WORK}/un packed")
+set(unpacked_into "${WORK}/Program Files (x86)/vendor sdk")
 file(MAKE_DIRECTORY "${unpacked_into}")
 execute_process(COMMAND ${CMAKE_CPACK_COMMAND} --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
     OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
@@ -69,7 +69,9 @@ list(APPEND readme_says "runtime-free\\bin\\morvalen.dll" "GetProcAddress" "find
     # That the 32 bits are signed, the changelog, the CMake it needs, C, and
     # how to see an import library's architecture.
     "quotient 0 and remainder -1294967296" "NEWS.txt" "CMake (3.21 or later" "project(host LANGUAGES C)"
-    "Machine: ${MACHINE}")
+    "Machine: ${MACHINE}"
+    # The path's code page and length, and that there is no other entry point.
+    "ANSI code page" "no wide-character entry point" "260 characters")
 list(APPEND expected runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
 list(SORT expected)
 if(NOT packed STREQUAL expected)
@@ -119,7 +121,7 @@ endif()
 # README.txt's command that shows an import library's machine, with the
 # LLVM tool this machine has, from the unpacked folder: every member of
 # each morvalen.lib is this zip's architecture.
-string(REGEX MATCH "\n    (llvm-readobj [^\r\n]*)" line "${readme}")
+string(REGEX MATCH "\n    (llvm-readobj --file-headers [^\r\n]*)" line "${readme}")
 string(REPLACE "llvm-readobj " "" arguments "${CMAKE_MATCH_1}")
 string(REPLACE "\\" "/" arguments "${arguments}")
 separate_arguments(arguments UNIX_COMMAND "${arguments}")
@@ -131,12 +133,43 @@ foreach(library IN ITEMS runtime-free/lib/morvalen.lib reference/lib/morvalen.li
     execute_process(COMMAND ${READOBJ} ${flavour_arguments} WORKING_DIRECTORY "${unpacked}"
         OUTPUT_VARIABLE output RESULT_VARIABLE result)
     string(REGEX MATCHALL "Machine: [A-Z0-9_]+" machines "${output}")
+    string(REGEX MATCHALL "Format: COFF-import-file" import_members "${output}")
+    list(LENGTH machines object_members)
+    list(LENGTH import_members import_members)
     list(REMOVE_DUPLICATES machines)
     if(NOT result EQUAL 0 OR NOT machines STREQUAL "Machine: ${MACHINE}")
         message(FATAL_ERROR "README.txt's llvm-readobj command on ${library} (exit ${result}) shows '${machines}', "
             "not 'Machine: ${MACHINE}'")
     endif()
+    # README.txt counts the members that say it, and those that do not.
+    if(NOT object_members EQUAL 3 OR NOT import_members EQUAL 4)
+        message(FATAL_ERROR "${library}: ${object_members} members say their machine and ${import_members} are "
+            "short import members, where README.txt says 3 and 4")
+    endif()
 endforeach()
+
+# README.txt's command that tells the two builds apart, run in each bin
+# folder: each imports what README.txt says, and nothing else.
+string(REGEX MATCH "\n    (llvm-readobj --coff-imports [^\r\n]*)" line "${readme}")
+if(CMAKE_MATCH_1)
+    string(REPLACE "llvm-readobj " "" arguments "${CMAKE_MATCH_1}")
+    separate_arguments(arguments UNIX_COMMAND "${arguments}")
+    foreach(flavour_imports IN ITEMS "runtime-free:kernel32.dll:GetFileAttributesExA" "reference:MSVCR80D.dll:_stat64i32")
+        string(REPLACE ":" ";" flavour_imports "${flavour_imports}")
+        list(GET flavour_imports 0 flavour)
+        list(GET flavour_imports 1 dll)
+        list(GET flavour_imports 2 symbol)
+        execute_process(COMMAND ${READOBJ} ${arguments} WORKING_DIRECTORY "${unpacked}/${flavour}/bin"
+            OUTPUT_VARIABLE output RESULT_VARIABLE result)
+        string(REGEX MATCHALL "Name: [^\n]+" names "${output}")
+        string(REGEX MATCHALL "Symbol: [^ \n]+" symbols "${output}")
+        if(NOT result EQUAL 0 OR NOT names STREQUAL "Name: ${dll}" OR NOT symbols STREQUAL "Symbol: ${symbol}"
+                OR NOT readme MATCHES "${symbol} from ${dll}")
+            message(FATAL_ERROR "README.txt's imports command in ${flavour}/bin (exit ${result}) shows ${names} "
+                "${symbols}, where README.txt says ${symbol} from ${dll} alone")
+        endif()
+    endforeach()
+endif()
 
 # README.txt's MinGW command, run as written from the unpacked folder with a
 # host.cpp of the user's there: the program it makes starts under Wine from
