@@ -66,9 +66,11 @@ dsc="$out/source/$(basename "$dsc")"
 
 # Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
 # the newer one that the package follows; the .changes names the build
-# root's release where the changelog says unstable.
+# root's release where the changelog says unstable; and where the tree
+# publishes the release key, lintian asks for the tarball's signature, which
+# only a release has.
 lintian_options="--fail-on error,warning --display-level >=warning
-    --suppress-tags newer-standards-version,distribution-and-changes-mismatch"
+    --suppress-tags newer-standards-version,distribution-and-changes-mismatch,orig-tarball-missing-upstream-signature"
 
 # build ARCH FOLDER [OPTION...]: builds the .dsc into build/sbuild/FOLDER;
 # passes only if sbuild and each check it ran (its summary's Lintian: and

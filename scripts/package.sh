@@ -40,8 +40,11 @@ else
         exit 1
     }
     # Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
-    # the newer one that the package follows.
-    lintian --fail-on error,warning --display-level ">=warning" --suppress-tags newer-standards-version \
+    # the newer one that the package follows. Where the tree publishes the
+    # release key, lintian asks for the tarball's signature beside it, which
+    # only a release has (scripts/release.sh makes it).
+    lintian --fail-on error,warning --display-level ">=warning" \
+        --suppress-tags newer-standards-version,orig-tarball-missing-upstream-signature \
         "$out"/morvalen_"$debian_version"_*.changes
     echo "$key" >"$out/.passed"
 fi

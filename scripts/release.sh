@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes every artefact of a version from a clean checkout of its tag, and
 # their checksums and signatures:
-#   release.sh [--gpg-key KEY] [--authenticode CERT.pem KEY.pem] [TAG]
+#   release.sh [--gpg-key KEY] [--authenticode CERT.pem KEY.pem] [--timestamp URL] [TAG]
 # TAG is vVERSION of the tree's version unless given. Into build/release/VERSION/:
 #   morvalen_VERSION.orig.tar.gz          the source tarball (git's tracked files,
 #                                         without debian/)
@@ -11,10 +11,16 @@
 #   SHA256SUMS                            the SHA-256 of each file above
 # With --gpg-key, the OpenPGP detached signatures SHA256SUMS.asc and
 # morvalen_VERSION.orig.tar.gz.asc, made by gpg with that key (GNUPGHOME as
-# gpg takes it). With --authenticode, every DLL and .exe in the zips is
+# gpg takes it), and the key's public part as signing-key.asc: the tag's
+# debian/upstream/signing-key.asc, which must hold that key, or release.sh
+# stops before it makes anything, so that what it signs with and what the
+# tree publishes cannot drift apart. With --authenticode, every DLL and .exe in the zips is
 # signed with that certificate and key by osslsigncode, at the changelog's
 # time; a signed file differs from the unsigned one only in its signature,
-# the header fields that point at it and its checksum. Without either, it
+# the header fields that point at it and its checksum. With --timestamp,
+# each of those signatures also carries a timestamp from the RFC 3161
+# time-stamping authority at URL, which keeps it valid after the certificate
+# expires; without it, release.sh says that it made none. Without a key, it
 # says what it did not sign.
 #
 # The tag is cloned into build/release/checkout-VERSION/, where
@@ -24,17 +30,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() {
-    echo "usage: release.sh [--gpg-key KEY] [--authenticode CERT.pem KEY.pem] [TAG]" >&2
+    echo "usage: release.sh [--gpg-key KEY] [--authenticode CERT.pem KEY.pem] [--timestamp URL] [TAG]" >&2
     exit 2
 }
 gpg_key=""
 cert=""
 cert_key=""
 tag=""
+tsa=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --gpg-key) [ $# -ge 2 ] || usage; gpg_key="$2"; shift 2 ;;
     --authenticode) [ $# -ge 3 ] || usage; cert="$(realpath -- "$2")"; cert_key="$(realpath -- "$3")"; shift 3 ;;
+    --timestamp) [ $# -ge 2 ] || usage; tsa=("$2"); shift 2 ;;
     -*) usage ;;
     *) [ -z "$tag" ] || usage; tag="$1"; shift ;;
     esac
@@ -48,6 +56,18 @@ version="$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(morvalen VERSI
 if [ "$tag" != "v$version" ]; then
     echo "release: tag $tag is of a tree whose version is $version" >&2
     exit 1
+fi
+
+if [ -n "$gpg_key" ]; then
+    published="$(git show "$commit:debian/upstream/signing-key.asc" 2>/dev/null |
+        gpg --batch --with-colons --show-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10 }')"
+    signing="$(gpg --batch --with-colons --list-secret-keys -- "$gpg_key" 2>/dev/null |
+        awk -F: '$1 == "fpr" { print $10; exit }')"
+    if [ -z "$signing" ] || ! grep -qxF "$signing" <<<"$published"; then
+        echo "release: the key $gpg_key (${signing:-no secret key}) is not the one that $tag publishes in" \
+            "debian/upstream/signing-key.asc (${published:-none}): publish its public part there first" >&2
+        exit 1
+    fi
 fi
 
 checkout="$PWD/build/release/checkout-$version"
@@ -75,9 +95,14 @@ zips=("$checkout"/build/*/package/morvalen-"$version"-*.zip)
 not_signed=()
 if [ -n "$cert" ]; then
     for zip in "${zips[@]}"; do
-        python3 scripts/sign_zip.py "$zip" "$out/$(basename "$zip")" "$cert" "$cert_key" "$epoch"
+        python3 scripts/sign_zip.py "$zip" "$out/$(basename "$zip")" "$cert" "$cert_key" "$epoch" "${tsa[@]}"
     done
     echo "release: signed every DLL and .exe in the zips with $(openssl x509 -noout -subject -in "$cert")"
+    if [ "${#tsa[@]}" -gt 0 ]; then
+        echo "release: each Authenticode signature is timestamped by ${tsa[0]}"
+    else
+        echo "release: no timestamp (no --timestamp): the Authenticode signatures stop being valid when the certificate expires"
+    fi
 else
     cp "${zips[@]}" "$out/"
     not_signed+=("the DLLs and .exe files in the zips (no --authenticode)")
@@ -89,6 +114,7 @@ if [ -n "$gpg_key" ]; then
     for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
         gpg --batch --yes --quiet --local-user "$gpg_key" --armor --detach-sign --output "$out/$file.asc" "$out/$file"
     done
+    cp "$checkout/debian/upstream/signing-key.asc" "$out/signing-key.asc"
     echo "release: signed SHA256SUMS and morvalen_$version.orig.tar.gz with OpenPGP key $gpg_key"
 else
     not_signed+=("SHA256SUMS and morvalen_$version.orig.tar.gz (no --gpg-key)")

@@ -6,8 +6,10 @@ the DLLs and .exe files has the same bytes; each DLL and .exe verifies with
 osslsigncode against CERT, and is its unsigned bytes with only what signing
 writes changed: the header's checksum, the data directory entry of the
 certificate table, and the signature appended (at an 8-byte boundary).
+With TSA.pem, each signature must also carry a timestamp that verifies
+against that time-stamping authority's certificate.
 
-    release_signatures.py UNSIGNED_DIR SIGNED_DIR CERT.pem
+    release_signatures.py UNSIGNED_DIR SIGNED_DIR CERT.pem [TSA.pem]
 """
 import struct
 import subprocess
@@ -51,19 +53,23 @@ def compare_signed(name, unsigned, signed):
     check(signed[len(unsigned):address] == b"\0" * (address - len(unsigned)), f"{name}: padding is not zero")
 
 
-def verify(name, data, cert, work):
+def verify(name, data, cert, tsa, work):
     path = Path(work) / "signed"
     path.write_bytes(data)
-    result = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, "-in", str(path)],
-                            capture_output=True, text=True)
+    result = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, *(["-TSA-CAfile", tsa] if tsa else []),
+                             "-in", str(path)], capture_output=True, text=True)
     check(result.returncode == 0 and "Succeeded" in result.stdout,
           f"{name}: osslsigncode verify: exit {result.returncode}: {result.stdout[-300:]}{result.stderr[-300:]}")
+    if tsa:
+        check("Timestamp Server Signature verification: ok" in result.stdout,
+              f"{name}: no timestamp that verifies against {tsa}: {result.stdout[-500:]}")
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
     unsigned_dir, signed_dir, cert = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
+    tsa = sys.argv[4] if len(sys.argv) == 5 else None
     zips = sorted(path.name for path in unsigned_dir.glob("*.zip"))
     check(zips and zips == sorted(path.name for path in signed_dir.glob("*.zip")),
           f"the zips differ: {zips} unsigned")
@@ -81,12 +87,13 @@ def main():
                     if entry.filename.lower().endswith((".dll", ".exe")):
                         signed_count += 1
                         compare_signed(name, before, after)
-                        verify(name, after, cert, work)
+                        verify(name, after, cert, tsa, work)
                     else:
                         check(before == after, f"{name}: changed, and it is not signed")
     for failure in failures:
         print(f"FAIL: {failure}")
-    print(f"{signed_count} DLLs and programs signed and verified" if not failures else "signatures: failed")
+    print(f"{signed_count} DLLs and programs signed and verified{', each timestamped' if tsa else ''}"
+          if not failures else "signatures: failed")
     return 1 if failures or not signed_count else 0
 
 

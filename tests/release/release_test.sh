@@ -8,10 +8,13 @@
 # commit, and the release is cut by the tree's own scripts:
 # - the tag, signed with the key, verifies (git tag -v);
 # - release.sh without keys says what it did not sign, and signs nothing;
+# - signed without --timestamp, it says that it made no timestamp;
 # - with them, every file is in SHA256SUMS and matches it (sha256sum -c),
 #   both OpenPGP signatures verify with gpgv and a changed byte fails them,
 #   and every DLL and .exe verifies with osslsigncode and differs from the
-#   unsigned release only in its signature;
+#   unsigned release only in its signature, and carries a timestamp from a
+#   time-stamping authority of the test's own on the loopback address
+#   (tsa.py);
 # - the source tarball holds git's files of the tag, without debian/, and
 #   no untracked file of the checkout it was cut from;
 # - the unsigned zips and .deb files have the bytes of the ones this tree's
@@ -22,8 +25,15 @@ tree="$PWD"
 work="$(mktemp -d "${TMPDIR:-/tmp}/morvalen-release.XXXXXX")"
 # gpg's agent keeps its socket in its home, whose path must be short.
 export GNUPGHOME="$(mktemp -d /tmp/morvalen-gpg.XXXXXX)"
+tsa_pid=""
 cleanup() {
     gpgconf --kill gpg-agent 2>/dev/null || true
+    # The time-stamping authority started below, and nothing else: its PID
+    # is checked to be that server still before it is signalled.
+    if [ -n "$tsa_pid" ] && grep -qF "tests/release/tsa.py" "/proc/$tsa_pid/cmdline" 2>/dev/null; then
+        kill "$tsa_pid" 2>/dev/null || true
+        wait "$tsa_pid" 2>/dev/null || true
+    fi
     rm -rf --one-file-system "$work" "$GNUPGHOME"
 }
 trap cleanup EXIT
@@ -37,10 +47,43 @@ fail() {
 gpg --batch --quiet --passphrase '' --quick-gen-key "morvalen release test <release-test@example.invalid>" \
     ed25519 sign 1d 2>/dev/null
 key="$(gpg --batch --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')"
-gpg --batch --export "$key" >"$work/release-key.gpg"
+# Another key, which the tree does not publish: release.sh must refuse it.
+gpg --batch --quiet --passphrase '' --quick-gen-key "not the release key <other@example.invalid>" \
+    ed25519 sign 1d 2>/dev/null
+other="$(gpg --batch --with-colons --list-keys other@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release test" \
     -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
     -keyout "$work/authenticode.key" -out "$work/authenticode.pem" 2>/dev/null
+# A time-stamping authority of its own on the loopback address: openssl ts
+# answers each RFC 3161 request with a throwaway key and certificate.
+mkdir "$work/tsa"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release test TSA" \
+    -addext extendedKeyUsage=critical,timeStamping -addext keyUsage=critical,digitalSignature,nonRepudiation \
+    -keyout "$work/tsa/tsa.key" -out "$work/tsa/tsa.pem" 2>/dev/null
+echo 01 >"$work/tsa/serial"
+cat >"$work/tsa/tsa.cnf" <<EOF
+[ tsa ]
+default_tsa = tsa_config
+[ tsa_config ]
+serial = $work/tsa/serial
+crypto_device = builtin
+signer_cert = $work/tsa/tsa.pem
+certs = $work/tsa/tsa.pem
+signer_key = $work/tsa/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512
+accuracy = secs:1
+ordering = yes
+tsa_name = yes
+ess_cert_id_chain = no
+ess_cert_id_alg = sha256
+EOF
+python3 "$tree/tests/release/tsa.py" "$work/tsa/port" "$work/tsa/tsa.cnf" </dev/null >"$work/tsa/log" 2>&1 &
+tsa_pid=$!
+for _ in $(seq 100); do [ -s "$work/tsa/port" ] && break; sleep 0.1; done
+[ -s "$work/tsa/port" ] || { echo "FAIL: the time-stamping authority did not start: $(cat "$work/tsa/log")"; exit 1; }
+tsa_url="http://127.0.0.1:$(cat "$work/tsa/port")"
 
 # The clone's path has a space and an @, for which dpkg maps no build path
 # of its own: the packages must have the tree's bytes all the same.
@@ -55,6 +98,10 @@ git -C "$tree" ls-files -z --cached |
         if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
     done) | sort -zu | (cd "$tree" && xargs -0 cp -a --parents -t "$clone")
 cd "$clone"
+# The throwaway key is the published one, where HACKING's "Cutting a
+# release" puts the release key's public part.
+mkdir -p debian/upstream
+gpg --batch --armor --export-options export-minimal --export "$key" >debian/upstream/signing-key.asc
 git add --all
 git -c user.name="morvalen release test" -c user.email=release-test@example.invalid \
     commit --quiet --allow-empty --no-verify -m "the tree as it stands"
@@ -75,15 +122,28 @@ done
 ls "$out"/*.asc >/dev/null 2>&1 && fail "release.sh without a key made $(ls "$out"/*.asc)"
 mv "$out" "$work/unsigned"
 
-bash scripts/release.sh --gpg-key "$key" --authenticode "$work/authenticode.pem" "$work/authenticode.key" "v$version" \
-    >"$work/signed.log" 2>&1 || { cat "$work/signed.log"; exit 1; }
+# Signed without a timestamp, it says so.
+bash scripts/release.sh --authenticode "$work/authenticode.pem" "$work/authenticode.key" "v$version" \
+    >"$work/untimed.log" 2>&1 || { cat "$work/untimed.log"; exit 1; }
+grep -q '^release: no timestamp (no --timestamp)' "$work/untimed.log" \
+    || fail "release.sh signed without --timestamp and did not say that it made no timestamp: $(cat "$work/untimed.log")"
+# A key that the tree does not publish: refused, before anything is made.
+if bash scripts/release.sh --gpg-key "$other" "v$version" >"$work/other.log" 2>&1; then
+    fail "release.sh signed with a key that debian/upstream/signing-key.asc does not hold"
+elif ls "$out"/*.asc >/dev/null 2>&1; then
+    fail "release.sh refused a key that the tree does not publish, and made $(ls "$out"/*.asc) all the same"
+else
+    echo "ok: a key the tree does not publish is refused: $(tail -1 "$work/other.log")"
+fi
+bash scripts/release.sh --gpg-key "$key" --authenticode "$work/authenticode.pem" "$work/authenticode.key" \
+    --timestamp "$tsa_url" "v$version" >"$work/signed.log" 2>&1 || { cat "$work/signed.log"; exit 1; }
 sed 's/^/  /' "$work/signed.log"
 arch="$(dpkg --print-architecture)"
 expected="SHA256SUMS SHA256SUMS.asc libmorvalen-dev_$version-1_$arch.deb libmorvalen1-dbgsym_$version-1_$arch.deb
 libmorvalen1_$version-1_$arch.deb morvalen-$version-arm64.zip morvalen-$version-win32.zip morvalen-$version-win64.zip
 morvalen-tools-dbgsym_$version-1_$arch.deb morvalen-tools_$version-1_$arch.deb morvalen_$version-1.debian.tar.xz
 morvalen_$version-1.dsc morvalen_$version-1_$arch.buildinfo morvalen_$version.orig.tar.gz
-morvalen_$version.orig.tar.gz.asc"
+morvalen_$version.orig.tar.gz.asc signing-key.asc"
 [ "$(cd "$out" && ls | LC_ALL=C sort | tr '\n' ' ')" = "$(echo $expected | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ')" ] \
     || fail "the release holds $(ls "$out" | tr '\n' ' '), expected $expected"
 # Every file but SHA256SUMS and the signatures is listed, and matches.
@@ -91,25 +151,33 @@ listed="$(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
 files="$(cd "$out" && ls | grep -v -e '^SHA256SUMS' -e '\.asc$' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$listed" = "$files" ] || fail "SHA256SUMS lists $listed; the release has $files"
 (cd "$out" && sha256sum --check --strict --quiet SHA256SUMS) || fail "sha256sum --check SHA256SUMS"
+# The tarball as uscan checks it: against the key that the source tree
+# publishes, dearmored into a keyring of its own; and not against another.
+gpg --dearmor <debian/upstream/signing-key.asc >"$work/release-key.gpg"
+gpg --batch --export "$other" >"$work/other-key.gpg"
+gpgv --homedir /dev/null --keyring "$work/other-key.gpg" "$out/morvalen_$version.orig.tar.gz.asc" \
+    "$out/morvalen_$version.orig.tar.gz" 2>/dev/null && fail "gpgv verifies the tarball against a key the tree does not publish"
+cmp -s debian/upstream/signing-key.asc "$out/signing-key.asc" \
+    || fail "the release's signing-key.asc is not the tree's debian/upstream/signing-key.asc"
 for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do
-    gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null \
+    gpgv --homedir /dev/null --keyring "$work/release-key.gpg" "$out/$file.asc" "$out/$file" 2>/dev/null \
         || fail "gpgv does not verify $file.asc"
     # A changed byte: the verifier must refuse it.
     cp "$out/$file" "$work/changed"
     printf 'X' | dd of="$work/changed" bs=1 seek=10 conv=notrunc 2>/dev/null
-    gpgv --keyring "$work/release-key.gpg" "$out/$file.asc" "$work/changed" 2>/dev/null \
+    gpgv --homedir /dev/null --keyring "$work/release-key.gpg" "$out/$file.asc" "$work/changed" 2>/dev/null \
         && fail "gpgv verifies $file.asc over a changed $file"
 done
 # The README's ```sh release block, as written, as a user runs it in the
 # folder of what they downloaded, with the project's key beside it.
 mkdir "$work/downloaded"
 cp "$out"/* "$work/downloaded/"
-cp "$work/release-key.gpg" "$work/downloaded/morvalen.gpg"
 python3 tests/docs/doc_commands.py run-marked release "$work/downloaded" README.md >"$work/check.log" 2>&1 \
     || fail "the README's commands in the downloaded folder: $(cat "$work/check.log")"
 grep -q 'Good signature' "$work/check.log" || fail "gpgv did not say Good signature: $(cat "$work/check.log")"
 echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
-python3 tests/release/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" || fail "Authenticode"
+python3 tests/release/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" "$work/tsa/tsa.pem" \
+    || fail "Authenticode"
 # Signing changed only the zips, and each of them only in its programs.
 for file in "$work/unsigned"/*; do
     name="$(basename "$file")"
