@@ -53,7 +53,13 @@ function(morvalen_options target)
     # information names paths relative to the trees, and so does the link,
     # which compiles again for link-time optimisation. (The Windows trees map
     # theirs in src/win32/module.cmake and host/CMakeLists.txt.)
+    # 64-bit file times and sizes on every architecture, 32-bit ones included,
+    # for the module and for what tests it: a test that sets an access time
+    # past 2038 or makes a file over 4 GiB needs the same time_t and off_t as
+    # the module it holds to them. The interface has no time_t or off_t, so
+    # hosts are not affected.
     if(NOT WIN32)
+        target_compile_definitions(${target} PRIVATE _FILE_OFFSET_BITS=64 _TIME_BITS=64)
         set(prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
         target_compile_options(${target} PRIVATE ${prefix_maps})
         target_link_options(${target} PRIVATE ${prefix_maps})
