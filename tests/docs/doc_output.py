@@ -30,6 +30,8 @@ at the first command that fails, wherever it stands in an `&&` list.
 import re
 import shlex
 import subprocess
+import sys
+from pathlib import Path
 
 FREE = [
     (re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC"), r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} UTC"),
@@ -38,6 +40,21 @@ FREE = [
 MARK = re.compile(r"(?<!`)<!--\s*(stream|exit):\s*(.*?)\s*-->")
 FENCE = re.compile(r"^```(\S*)[ \t]*([^\n]*)\n(.*?)^```[ \t]*$", re.M | re.S)
 STREAMS = {"standard output": "stdout", "standard error": "stderr"}
+
+
+def paragraph_after_mark(document, mark, what):
+    """The paragraph (or fenced block) right after MARK in DOCUMENT, a mark
+    that the reader does not see; a missing mark, or nothing after it, ends
+    the check with a line that names it."""
+    text = Path(document).read_text()
+    if mark not in text:
+        sys.exit(f"FAIL: {document} has no mark {mark} before its {what}")
+    after = text[text.index(mark) + len(mark):].lstrip("\n")
+    # A fenced block ends at its closing fence, blank lines and all.
+    paragraph = after[:after.find("\n```", 3) + 4] if after.startswith("```") else after.split("\n\n", 1)[0]
+    if not paragraph.strip():
+        sys.exit(f"FAIL: no {what} follows the mark {mark} in {document}")
+    return paragraph
 
 
 def is_session(code):

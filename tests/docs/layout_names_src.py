@@ -8,16 +8,13 @@ file is said once where a maintainer looks first: the block after the mark
 import sys
 from pathlib import Path
 
-MARK = "<!-- layout -->"
+import doc_output
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    text = Path(sys.argv[1]).read_text()
-    if MARK not in text:
-        sys.exit(f"FAIL: {sys.argv[1]} has no mark {MARK} before its layout")
-    layout = text[text.index(MARK):].split("\n```\n", 2)[1]
+    layout = doc_output.paragraph_after_mark(sys.argv[1], "<!-- layout -->", "layout")
     source = Path(sys.argv[2])
     listed = sorted(str(path.relative_to(source)) for path in (source / "src").rglob("*") if path.is_file())
     missing = [name for name in listed if Path(name).name not in layout]

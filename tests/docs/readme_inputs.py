@@ -17,15 +17,14 @@ import subprocess
 import sys
 from pathlib import Path
 
+import doc_output
+
 MARK = "<!-- inputs table -->"
 
 
 def readme_rows(readme):
-    text = readme.read_text()
-    if MARK not in text:
-        sys.exit(f"FAIL: {readme} has no mark {MARK} before its table of inputs")
     rows = {}
-    for line in text[text.index(MARK) + len(MARK):].lstrip("\n").split("\n\n", 1)[0].splitlines():
+    for line in doc_output.paragraph_after_mark(readme, MARK, "table of inputs").splitlines():
         cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
         if line.startswith("|") and len(cells) == 3 and cells[0] not in ("input", "---"):
             rows[cells[0]] = cells[1:]

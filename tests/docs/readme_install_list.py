@@ -10,17 +10,14 @@ import re
 import sys
 from pathlib import Path
 
-MARK = "<!-- installed files -->"
+import doc_output
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    text = Path(sys.argv[1]).read_text()
+    listing = doc_output.paragraph_after_mark(sys.argv[1], "<!-- installed files -->", "list of installed files")
     prefix = Path(sys.argv[2])
-    if MARK not in text:
-        sys.exit(f"FAIL: {sys.argv[1]} has no mark {MARK} before its list of installed files")
-    listing = text[text.index(MARK) + len(MARK):].lstrip("\n").split("\n\n", 1)[0]
     # The paths: what lies in backquotes and has a folder in it.
     named = [name for name in re.findall(r"`([^`$]+)`", listing) if "/" in name]
     installed = {str(path.relative_to(prefix)) for path in prefix.rglob("*") if not path.is_dir()}
