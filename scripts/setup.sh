@@ -4,9 +4,11 @@
 #   setup.sh        what building and testing every target needs: the
 #                   packages; and, as root, root's subordinate id range for
 #                   sbuild's unshare mode where root has none, qemu's
-#                   aarch64 handler enabled as its package registers it,
-#                   sbuild's build tarball and the emulated arm64 root with
-#                   Wine (made once each, then kept)
+#                   handler for each architecture that Debian's builders
+#                   build the release for (scripts/debian-architectures.sh)
+#                   enabled as its package registers it, sbuild's build
+#                   tarball, autopkgtest's minimal testbed and the emulated
+#                   arm64 root with Wine (made once each, then kept)
 # Idempotent: when everything is present it only checks and returns. What it
 # leaves on the machine, and how to take it away: HACKING.md.
 set -euo pipefail
@@ -19,9 +21,9 @@ packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap ip
 # mount, which the ARM64 runner calls and a minimal Debian 13 root lacks.
 windows=(clang-19 lld-19 wine wine64 mmdebstrap mount qemu-user-static binfmt-support)
 windows_i386=(wine32:i386)
-# A release's checksums and signatures, and their test's throwaway key and
-# certificate.
-release=(gpg gpg-agent gpgv openssl osslsigncode)
+# A release's checksums and signatures, their test's throwaway key and
+# certificate, and uscan, which fetches a release as Debian does.
+release=(gpg gpg-agent gpgv openssl osslsigncode devscripts)
 
 updated=no
 update() {
@@ -107,12 +109,24 @@ for file in /etc/subuid /etc/subgid; do
     fi
 done
 
-# Debian's package registers qemu's aarch64 handler at install, where the
-# kernel's binfmt_misc can be mounted; a machine that started since, or a
-# root that had none mounted then, enables it here the same way.
-if [ ! -e /proc/sys/fs/binfmt_misc/qemu-aarch64 ]; then
-    update-binfmts --enable qemu-aarch64
-fi
+# Debian's package registers qemu's handlers at install, where the kernel's
+# binfmt_misc can be mounted; a machine that started since, or a root that
+# had none mounted then, enables them here the same way: aarch64 for the
+# arm64 Wine root, and one for each architecture that Debian's cross builds
+# run the suite for.
+architectures="$(bash "$(dirname "$0")/debian-architectures.sh" 2>/dev/null)" || {
+    update
+    architectures="$(bash "$(dirname "$0")/debian-architectures.sh")"
+}
+handlers=(aarch64)
+while read -r _ handler; do
+    [ "$handler" = - ] || handlers+=("$handler")
+done <<<"$architectures"
+for handler in $(printf '%s\n' "${handlers[@]}" | sort -u); do
+    if [ ! -e "/proc/sys/fs/binfmt_misc/qemu-$handler" ]; then
+        update-binfmts --enable "qemu-$handler"
+    fi
+done
 
 # The folders of what is made once: root's own, and no link.
 own_folder() {
@@ -139,12 +153,24 @@ made_once() { # NAME PATH COMMAND...: runs COMMAND with PATH.partial in place of
     mv "$path.partial" "$path"
 }
 
-# sbuild's build root for this machine's release and architecture, where
-# sbuild's unshare mode looks for it.
+# sbuild's build root for this machine's release and architecture, and
+# autopkgtest's minimal testbed, as Debian's builders and CI have them: from
+# the release and its updates, without the security suite, which serves
+# only some of the release's architectures (Debian 12's: amd64, arm64, armhf,
+# i386 and ppc64el), so that a cross build's libc6 for any other is of the
+# same version as the root's own, as Multi-Arch: same needs. A root's name
+# changes with what goes into it, so that an older one is never taken for it.
 dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+mirror="$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v -m1 security || true)"
+[ -n "$mirror" ] || mirror="$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)"
+[ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 own_folder /root/.cache/sbuild
-made_once "sbuild's build root" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture).tar" \
-    mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils --format=tar "$dist" {}
+made_once "sbuild's build root" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture)-2.tar" \
+    mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils --format=tar "$dist" {} \
+        "deb $mirror $dist main" "deb $mirror $dist-updates main"
+made_once "autopkgtest's minimal testbed" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture)-minbase-2.tar" \
+    mmdebstrap --quiet --variant=minbase --format=tar "$dist" {} \
+        "deb $mirror $dist main" "deb $mirror $dist-updates main"
 
 # Debian 12's arm64 Wine, which qemu runs through the machine's handler.
 # The root's name changes with what goes into it, so that an older one is

@@ -35,7 +35,8 @@ copy() {
 # root: where both are those of the last run that passed, it stands.
 bash "$source_tree/scripts/debian-source.sh" "$work/key" >/dev/null
 key="$(sha256sum <"$(ls "$work"/key/*.dsc)" | cut -d' ' -f1)"
-key="$key $(sha256sum <"/root/.cache/sbuild/$(. /etc/os-release && echo "$VERSION_CODENAME")-$(dpkg --print-architecture).tar" | cut -d' ' -f1)"
+key="$key $(cat /root/.cache/sbuild/"$(. /etc/os-release && echo "$VERSION_CODENAME")-$(dpkg --print-architecture)"{,-minbase}-2.tar |
+    sha256sum | cut -d' ' -f1)"
 passed="$source_tree/build/debian-faults.passed"
 if [ -f "$passed" ] && [ "$(cat "$passed")" = "$key" ]; then
     echo "ok: the source package and the build root are those of the last run that passed ($passed)"
@@ -53,7 +54,7 @@ if grep -q nmorvalen@Base "$tree/debian/libmorvalen1.symbols"; then
     exit 1
 fi
 status=0
-bash "$tree/scripts/debian-check.sh" --no-cross >"$work/stale_source.log" 2>&1 </dev/null || status=$?
+bash "$tree/scripts/debian-check.sh" >"$work/stale_source.log" 2>&1 </dev/null || status=$?
 build_log="$(ls "$tree"/build/sbuild/*/morvalen_*_"$(dpkg --print-architecture)".build 2>/dev/null | head -1 || true)"
 if [ "$status" -eq 0 ]; then
     fail "stale_source: the check passed with nmorvalen@Base deleted from the symbols file"

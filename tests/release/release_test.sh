@@ -15,6 +15,9 @@
 #   unsigned release only in its signature, and carries a timestamp from a
 #   time-stamping authority of the test's own on the loopback address
 #   (tsa.py);
+# - uscan fetches the tarball by the clone's debian/watch, from the release
+#   served on the loopback address (downloads.py), and verifies it against
+#   debian/upstream/signing-key.asc, and refuses it against another key;
 # - the source tarball holds git's files of the tag, without debian/, and
 #   no untracked file of the checkout it was cut from;
 # - the unsigned zips and .deb files have the bytes of the ones this tree's
@@ -26,14 +29,19 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/morvalen-release.XXXXXX")"
 # gpg's agent keeps its socket in its home, whose path must be short.
 export GNUPGHOME="$(mktemp -d /tmp/morvalen-gpg.XXXXXX)"
 tsa_pid=""
+downloads_pid=""
+# end PID SCRIPT: ends the server that this test started as PID, and nothing
+# else: PID is checked to be that server still before it is signalled.
+end() {
+    if [ -n "$1" ] && grep -qF "$2" "/proc/$1/cmdline" 2>/dev/null; then
+        kill "$1" 2>/dev/null || true
+        wait "$1" 2>/dev/null || true
+    fi
+}
 cleanup() {
     gpgconf --kill gpg-agent 2>/dev/null || true
-    # The time-stamping authority started below, and nothing else: its PID
-    # is checked to be that server still before it is signalled.
-    if [ -n "$tsa_pid" ] && grep -qF "tests/release/tsa.py" "/proc/$tsa_pid/cmdline" 2>/dev/null; then
-        kill "$tsa_pid" 2>/dev/null || true
-        wait "$tsa_pid" 2>/dev/null || true
-    fi
+    end "$tsa_pid" tests/release/tsa.py
+    end "$downloads_pid" tests/release/downloads.py
     rm -rf --one-file-system "$work" "$GNUPGHOME"
 }
 trap cleanup EXIT
@@ -151,12 +159,43 @@ listed="$(cut -d' ' -f3 "$out/SHA256SUMS" | tr '\n' ' ')"
 files="$(cd "$out" && ls | grep -v -e '^SHA256SUMS' -e '\.asc$' | LC_ALL=C sort | tr '\n' ' ')"
 [ "$listed" = "$files" ] || fail "SHA256SUMS lists $listed; the release has $files"
 (cd "$out" && sha256sum --check --strict --quiet SHA256SUMS) || fail "sha256sum --check SHA256SUMS"
-# The tarball as uscan checks it: against the key that the source tree
-# publishes, dearmored into a keyring of its own; and not against another.
+# The tarball as Debian's uscan fetches it: the clone's debian/watch, its
+# address pointed at the release served on the loopback address
+# (downloads.py), checked against the key that debian/upstream/signing-key.asc
+# publishes; and refused against another key.
+mkdir "$work/served"
+python3 "$tree/tests/release/downloads.py" "$work/served/port" "$out" </dev/null >"$work/served/log" 2>&1 &
+downloads_pid=$!
+for _ in $(seq 100); do [ -s "$work/served/port" ] && break; sleep 0.1; done
+[ -s "$work/served/port" ] || { echo "FAIL: the download address did not start: $(cat "$work/served/log")"; exit 1; }
+watched="$(sed -n 's|^ *https://[^ ]*/ ||p' debian/watch)"
+[ -n "$watched" ] || fail "debian/watch names no https:// address and file pattern"
+grep -qF 'pgpsigurlmangle=s/$/.asc/' debian/watch || fail "debian/watch does not name the tarball's signature"
+# uscan KEY-FILE NAME: runs uscan on a copy of the clone's debian/ whose
+# watch file has the loopback address and whose published key is KEY-FILE.
+uscan_with() {
+    local package="$work/uscan-$2/morvalen"
+    mkdir -p "$package/debian/upstream" "$work/uscan-$2/got"
+    cp debian/changelog "$package/debian/"
+    cp "$1" "$package/debian/upstream/signing-key.asc"
+    sed "s|https://[^ ]*/ |http://127.0.0.1:$(cat "$work/served/port")/ |" debian/watch >"$package/debian/watch"
+    (cd "$package" && uscan --no-conf --verbose --download-current-version --destdir ../got) \
+        >"$work/uscan-$2.log" 2>&1 </dev/null
+}
+if uscan_with debian/upstream/signing-key.asc published \
+        && cmp -s "$work/uscan-published/got/morvalen_$version.orig.tar.gz" "$out/morvalen_$version.orig.tar.gz"; then
+    echo "ok: uscan fetched the tarball by debian/watch and verified it against debian/upstream/signing-key.asc:" \
+        "$(grep -m1 'Good signature' "$work/uscan-published.log")"
+else
+    fail "uscan did not fetch and verify the tarball by debian/watch: $(tail -15 "$work/uscan-published.log")"
+fi
+gpg --batch --armor --export "$other" >"$work/other-key.asc"
+if uscan_with "$work/other-key.asc" other; then
+    fail "uscan verified the tarball against a key that the tree does not publish"
+else
+    echo "ok: uscan refuses the tarball against another key: $(grep -m1 -i -E 'signature|gpgv' "$work/uscan-other.log")"
+fi
 gpg --dearmor <debian/upstream/signing-key.asc >"$work/release-key.gpg"
-gpg --batch --export "$other" >"$work/other-key.gpg"
-gpgv --homedir /dev/null --keyring "$work/other-key.gpg" "$out/morvalen_$version.orig.tar.gz.asc" \
-    "$out/morvalen_$version.orig.tar.gz" 2>/dev/null && fail "gpgv verifies the tarball against a key the tree does not publish"
 cmp -s debian/upstream/signing-key.asc "$out/signing-key.asc" \
     || fail "the release's signing-key.asc is not the tree's debian/upstream/signing-key.asc"
 for file in SHA256SUMS "morvalen_$version.orig.tar.gz"; do

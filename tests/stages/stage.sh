@@ -19,7 +19,8 @@
 # beside it), and a later run with the same digest, where what the stage made
 # (its MADE paths) is still there, says so and runs nothing. A stage that
 # starts afresh drops its record first, so that one that failed or was cut
-# short runs again.
+# short runs again. A stage that cannot run here exits 77 and says why in a
+# line of its log that starts "skipped:", which goes to standard output too.
 here=$(dirname "$0")
 name=$2; log=${MORVALEN_STAGE_LOGS:-$1}/$2.log; command=$3; tmpdir=$4; shift 4
 kept=build/stage-verdicts/$name
@@ -41,5 +42,9 @@ echo "$status $SECONDS" >"$log.end"
 if [ "$status" -eq 0 ] && [ -n "$key" ]; then
     mkdir -p build/stage-verdicts && cp "$log" "$kept.log" && echo "$key" >"$kept"
 fi
-[ "$status" -eq 0 ] || python3 "$here/failures.py" "$name" "$log"
+case "$status" in
+    0) ;;
+    77) grep '^skipped:' "$log" ;;
+    *) python3 "$here/failures.py" "$name" "$log" ;;
+esac
 exit "$status"
