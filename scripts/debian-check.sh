@@ -73,7 +73,12 @@ echo "debian-check: made $(basename "$dsc") from the tree"
 # and, for a cross build, the handler that runs its programs: where all are
 # those of the last run that passed, its verdict stands and its results stay.
 handler_state=none
-[ "$handler" = - ] || handler_state="$(cat "/proc/sys/fs/binfmt_misc/qemu-$handler" 2>/dev/null | sha256sum | cut -d' ' -f1)"
+if [ "$handler" != - ]; then
+    handler_state=absent
+    if [ -f "/proc/sys/fs/binfmt_misc/qemu-$handler" ]; then
+        handler_state="$(sha256sum <"/proc/sys/fs/binfmt_misc/qemu-$handler" | cut -d' ' -f1)"
+    fi
+fi
 key="$(sha256sum <"$dsc" | cut -d' ' -f1) $(cat "$tarball" "$testbed" | sha256sum | cut -d' ' -f1) $host $handler_state $DEB_BUILD_OPTIONS"
 if [ -f "$out/passed" ] && [ "$(cat "$out/passed")" = "$key" ]; then
     rm -rf --one-file-system "$next"
@@ -122,7 +127,7 @@ wait "$sbuild" || status=$?
 trap - INT TERM
 [ -f "$log" ] || { tail -40 "$out/sbuild.log" >&2; echo "debian-check: sbuild left no log at $log" >&2; exit 1; }
 grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^(Status|Lintian|Autopkgtest|Build-Time): " "$log" | sort -u
-if [ "$status" -ne 0 ] && grep -q -E '^(E|Err): .* 404 +Not Found' "$log"; then
+if [ "$status" -ne 0 ] && grep -q -E '^(E: |Err:[0-9]+ ).* 404 +Not Found' "$log"; then
     echo "skipped: the package registry answers 404 for $host packages that the build needs:" \
         "$(grep -o -E '/[^/ ]+_'"$host"'\.deb' "$log" | sort -u | tr -d / | head -3 | tr '\n' ' ')"
     exit 77
