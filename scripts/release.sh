@@ -82,7 +82,13 @@ else
     git -C "$checkout" -c advice.detachedHead=false checkout --quiet "$commit"
     echo "release: $tag checked out in $checkout"
 fi
-(cd "$checkout" && bash scripts/package.sh >/dev/null)
+# What the packaging says goes to its log; where it fails (lintian, say),
+# its end is shown.
+(cd "$checkout" && bash scripts/package.sh >"$checkout.package.log" 2>&1) || {
+    tail -20 "$checkout.package.log" >&2
+    echo "release: scripts/package.sh failed in $checkout; its log: $checkout.package.log" >&2
+    exit 1
+}
 
 rm -rf --one-file-system "$out"
 mkdir -p "$out"

@@ -192,8 +192,10 @@ fi
 gpg --batch --armor --export "$other" >"$work/other-key.asc"
 if uscan_with "$work/other-key.asc" other; then
     fail "uscan verified the tarball against a key that the tree does not publish"
+elif ! grep -q 'OpenPGP signature did not verify' "$work/uscan-other.log"; then
+    fail "uscan failed against another key, but not on the signature: $(tail -15 "$work/uscan-other.log")"
 else
-    echo "ok: uscan refuses the tarball against another key: $(grep -m1 -i -E 'signature|gpgv' "$work/uscan-other.log")"
+    echo "ok: uscan refuses the tarball against another key: $(grep -m1 'OpenPGP signature did not verify' "$work/uscan-other.log")"
 fi
 gpg --dearmor <debian/upstream/signing-key.asc >"$work/release-key.gpg"
 cmp -s debian/upstream/signing-key.asc "$out/signing-key.asc" \
