@@ -110,10 +110,13 @@ for file in /etc/subuid /etc/subgid; do
 done
 
 # Debian's package registers qemu's handlers at install, where the kernel's
-# binfmt_misc can be mounted; a machine that started since, or a root that
-# had none mounted then, enables them here the same way: aarch64 for the
-# arm64 Wine root, and one for each architecture that Debian's cross builds
-# run the suite for.
+# binfmt_misc can be mounted: Debian 12's through binfmt-support
+# (/usr/share/binfmts/qemu-NAME), Debian 13's through systemd-binfmt
+# (/usr/lib/binfmt.d/qemu-NAME.conf, the line that the kernel's register
+# file takes). A machine that started since, or a root that had none
+# mounted then or no systemd, enables them here the same way: aarch64 for
+# the arm64 Wine root, and one for each architecture that Debian's cross
+# builds run the suite for.
 architectures="$(bash "$(dirname "$0")/debian-architectures.sh" 2>/dev/null)" || {
     update
     architectures="$(bash "$(dirname "$0")/debian-architectures.sh")"
@@ -122,10 +125,20 @@ handlers=(aarch64)
 while read -r _ handler; do
     [ "$handler" = - ] || handlers+=("$handler")
 done <<<"$architectures"
+binfmt=/proc/sys/fs/binfmt_misc
+[ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
 for handler in $(printf '%s\n' "${handlers[@]}" | sort -u); do
-    if [ ! -e "/proc/sys/fs/binfmt_misc/qemu-$handler" ]; then
+    if [ -e "$binfmt/qemu-$handler" ]; then
+        continue
+    elif [ -f "/usr/share/binfmts/qemu-$handler" ]; then
         update-binfmts --enable "qemu-$handler"
+    elif [ -f "/usr/lib/binfmt.d/qemu-$handler.conf" ]; then
+        grep -v -E '^([#;]|$)' "/usr/lib/binfmt.d/qemu-$handler.conf" >"$binfmt/register"
+    else
+        echo "setup: no package here registers qemu's $handler handler (/usr/share/binfmts or /usr/lib/binfmt.d)" >&2
+        exit 1
     fi
+    echo "setup: enabled qemu's $handler handler"
 done
 
 # The folders of what is made once: root's own, and no link.

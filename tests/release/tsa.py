@@ -4,7 +4,7 @@ test: RFC 3161 requests over HTTP (what osslsigncode's -ts sends), each
 answered by `openssl ts -reply` with the key and certificate that CONFIG
 names. openssl answers a request from a file, and serves none over HTTP;
 this is that server. It writes the port it listens on to PORT_FILE and
-serves until it is ended.
+serves until it is ended (loopback.py).
 
     tsa.py PORT_FILE CONFIG
 """
@@ -13,6 +13,8 @@ import os
 import subprocess
 import sys
 import tempfile
+
+import loopback
 
 
 class TimeStampRequests(http.server.BaseHTTPRequestHandler):
@@ -31,16 +33,9 @@ class TimeStampRequests(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def log_message(self, *_):
-        pass
-
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     PORT_FILE, CONFIG = sys.argv[1], sys.argv[2]
-    server = http.server.HTTPServer(("127.0.0.1", 0), TimeStampRequests)
-    with open(PORT_FILE + ".part", "w") as file:
-        file.write(str(server.server_address[1]))
-    os.replace(PORT_FILE + ".part", PORT_FILE)
-    server.serve_forever()
+    loopback.serve(TimeStampRequests, PORT_FILE)
