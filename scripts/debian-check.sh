@@ -129,7 +129,8 @@ trap - INT TERM
 grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^(Status|Lintian|Autopkgtest|Build-Time): " "$log" | sort -u
 if [ "$status" -ne 0 ] && grep -q -E '^(E: |Err:[0-9]+ ).* 404 +Not Found' "$log"; then
     echo "skipped: the package registry answers 404 for $host packages that the build needs:" \
-        "$(grep -o -E '/[^/ ]+_'"$host"'\.deb' "$log" | sort -u | tr -d / | head -3 | tr '\n' ' ')"
+        "$(grep -E ' 404 +Not Found' "$log" | grep -o -E '/[^/ ]+_'"$host"'\.deb' | sed 's|^/||; s|%2[bB]|+|g' |
+            sort -u | head -3 | tr '\n' ' ')"
     exit 77
 fi
 if [ "$status" -ne 0 ] || grep -q -E '^(Lintian|Autopkgtest): (fail|error)' "$log"; then

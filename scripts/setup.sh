@@ -57,18 +57,24 @@ if [ "$(id -u)" -eq 0 ]; then
     exec 9>/var/lib/morvalen-setup.lock
     flock 9
 fi
-case "${1:-all}" in
-    demo) wanted=("${demo[@]}") ;;
-    all)
-        native+=("$(clang_runtime)")
-        # gold, which Debian 13 ships apart from binutils; Debian 12's
-        # binutils holds it, and binutils-gold is only a name it provides.
-        if apt-cache show --no-all-versions binutils-gold 2>/dev/null | grep -qx 'Package: binutils-gold'; then
-            native+=(binutils-gold)
-        fi
-        wanted=("${native[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}" "${release[@]}") ;;
-    *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
-esac
+# What the part wants. Some names depend on what the archive holds, so it is
+# chosen again once apt's lists are fetched: a root whose lists are stale
+# must not want a package on its second run that it did not on its first.
+choose() {
+    case "${1:-all}" in
+        demo) wanted=("${demo[@]}") ;;
+        all)
+            local chosen=("${native[@]}" "$(clang_runtime)")
+            # gold, which Debian 13 ships apart from binutils; Debian 12's
+            # binutils holds it, and binutils-gold is only a name it provides.
+            if apt-cache show --no-all-versions binutils-gold 2>/dev/null | grep -qx 'Package: binutils-gold'; then
+                chosen+=(binutils-gold)
+            fi
+            wanted=("${chosen[@]}" "${packaging[@]}" "${windows[@]}" "${windows_i386[@]}" "${release[@]}") ;;
+        *) echo "usage: setup.sh [demo|all]" >&2; exit 2 ;;
+    esac
+}
+choose "$@"
 
 find_missing() {
     missing=()
@@ -85,12 +91,14 @@ if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
     if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
         dpkg --add-architecture i386
     fi
     export DEBIAN_FRONTEND=noninteractive
     update
+    choose "$@"
+    find_missing
+    echo "setup: installing ${missing[*]}"
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 [ "${1:-all}" = all ] || exit 0
