@@ -50,6 +50,19 @@ if [ "$host" != "$arch" ]; then
     [ -n "$handler" ] || { echo "debian-check: Debian's builders do not build $dist for $host" >&2; exit 2; }
 fi
 
+# A cross build needs the C library of its architecture at the version of the
+# root's own (Multi-Arch: same): where the package registry answers 404 for
+# it, the build cannot start, and the check says so without trying.
+if [ "$host" != "$arch" ]; then
+    libc="$(tar -xOf "$tarball" ./var/lib/dpkg/status | awk '/^Package: / { p = $2 == "libc6" } p && /^Version: / { v = $2 } END { print v }')"
+    mirror="$(tar -xOf "$tarball" ./etc/apt/sources.list | awk '$1 == "deb" && !m { m = $2 } END { print m }')"
+    url="$mirror/pool/main/g/glibc/libc6_${libc//+/%2b}_$host.deb"
+    if [ "$(curl -s -o /dev/null -I -w '%{http_code}' "$url")" = 404 ]; then
+        echo "skipped: the package registry answers 404 for libc6_${libc}_$host.deb, which the $host build needs ($url)"
+        exit 77
+    fi
+fi
+
 # Checks on in every build: without DEB_BUILD_OPTIONS, sbuild adds nocheck to
 # a cross build.
 export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}"

@@ -17,7 +17,8 @@ demo=(cmake ninja-build make g++)
 native=("${demo[@]}" g++-multilib clang llvm lld mold libgtest-dev googletest libbenchmark-dev pkg-config
         valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
-packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap iproute2)
+# curl: the cross builds ask the package registry for their C library first.
+packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap iproute2 curl)
 # mount, which the ARM64 runner calls and a minimal Debian 13 root lacks.
 windows=(clang-19 lld-19 wine wine64 mmdebstrap mount qemu-user-static binfmt-support)
 windows_i386=(wine32:i386)
