@@ -41,7 +41,10 @@ fi
 dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
 tarball="/root/.cache/sbuild/$dist-$arch-2.tar"
 testbed="/root/.cache/sbuild/$dist-$arch-minbase-2.tar"
-for root in "$tarball" "$testbed"; do
+# The roots this build uses: a cross build runs no autopkgtest.
+roots=("$tarball")
+[ "$host" != "$arch" ] || roots+=("$testbed")
+for root in "${roots[@]}"; do
     [ -f "$root" ] || { echo "debian-check: no root at $root: run scripts/setup.sh" >&2; exit 1; }
 done
 handler=-
@@ -92,7 +95,7 @@ if [ "$handler" != - ]; then
         handler_state="$(sha256sum <"/proc/sys/fs/binfmt_misc/qemu-$handler" | cut -d' ' -f1)"
     fi
 fi
-key="$(sha256sum <"$dsc" | cut -d' ' -f1) $(cat "$tarball" "$testbed" | sha256sum | cut -d' ' -f1) $host $handler_state $DEB_BUILD_OPTIONS"
+key="$(sha256sum <"$dsc" | cut -d' ' -f1) $(cat "${roots[@]}" | sha256sum | cut -d' ' -f1) $host $handler_state $DEB_BUILD_OPTIONS"
 if [ -f "$out/passed" ] && [ "$(cat "$out/passed")" = "$key" ]; then
     rm -rf --one-file-system "$next"
     echo "debian-check: passed: the source package, the roots and the options are those of the last run that passed ($out)"
