@@ -4,7 +4,8 @@
 # index, as the work tree holds them now, and nothing else that lies there:
 # an untracked file is left out, and named), the upstream tarball of that copy
 # without debian/ (morvalen_VERSION.orig.tar.gz, the same bytes from every
-# build: names sorted, owner root, every time the changelog's), and the
+# build: names sorted, owner root, every time the changelog's, the modes
+# git gives, whatever the umask of the checkout), and the
 # source package (morvalen_VERSION-REVISION.dsc, format 3.0 (quilt)). OUT is
 # emptied first. Prints the .dsc's path.
 #   debian-source.sh OUT
@@ -39,6 +40,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
     tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$out/morvalen-$version"
 fi
+# A checkout made under umask 077 holds files only their owner reads: the
+# copy has the modes git records, 0644 and 0755, whoever made it.
+chmod -R u+rwX,go=rX "$out/morvalen-$version"
 tar -C "$out" --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
     --exclude="morvalen-$version/debian" -cf - "morvalen-$version" | gzip -n -9 >"$out/morvalen_$version.orig.tar.gz"
 (cd "$out" && dpkg-source -b "morvalen-$version" >source.log 2>&1) || {

@@ -11,8 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The same bytes from every build: folder modes that do not follow the
-# caller's umask, and every time in the zips the changelog's.
+# caller's umask, and every time in the zips the changelog's, in UTC (a
+# zip's entries hold local times).
 umask 022
+export TZ=UTC
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"
 
 version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"

@@ -29,6 +29,11 @@
 # that clone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The same bytes whoever cuts it: the clone's files and what is published
+# are readable by everyone whatever the caller's umask, and every time a
+# file records is in UTC, not the caller's zone.
+umask 022
+export TZ=UTC
 usage() {
     echo "usage: release.sh [--gpg-key KEY] [--authenticode CERT.pem KEY.pem] [--timestamp URL] [TAG]" >&2
     exit 2

@@ -15,7 +15,7 @@ set -euo pipefail
 
 demo=(cmake ninja-build make g++)
 native=("${demo[@]}" g++-multilib clang llvm lld mold libgtest-dev googletest libbenchmark-dev pkg-config
-        valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev g++-mingw-w64-i686
+        valgrind cppcheck clang-format-19 clang-tidy-19 python3 file dpkg-dev abigail-tools g++-mingw-w64-i686
         g++-mingw-w64-x86-64-posix)
 # curl: the cross builds ask the package registry for their C library first.
 packaging=(build-essential debhelper lintian man-db sbuild autopkgtest uidmap iproute2 curl)

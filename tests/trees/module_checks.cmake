@@ -28,6 +28,13 @@ function(morvalen_module_checks flavour build_tree dll pdb lib)
         ${PROJECT_SOURCE_DIR}/src/win32/${MORVALEN_WINDOWS_NAMES}/morvalen.def ${MORVALEN_DLLTOOL}
         ${MORVALEN_DLLTOOL_MACHINE})
 
+    # The exports held to the last release's (abi/), and the breaks that
+    # must fail that check.
+    set(exports ${PROJECT_SOURCE_DIR}/abi/morvalen.dll.exports)
+    morvalen_python_test(abi.exports.${suffix} ../scripts/abi.py pe ${MORVALEN_WINDOWS_ARCH} ${exports} ${dll})
+    morvalen_python_test(abi.exports_catch_breaks.${suffix} abi/abi_faults.py pe
+        ${PROJECT_SOURCE_DIR}/scripts/abi.py ${exports} ${MORVALEN_WINDOWS_ARCH} ${dll})
+
     get_filename_component(toolchain_name ${MORVALEN_MODULE_TOOLCHAIN} NAME)
     morvalen_test_work(package.reproducible_module.${suffix} work)
     add_test(NAME package.reproducible_module.${suffix}

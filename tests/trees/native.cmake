@@ -61,6 +61,23 @@ function(morvalen_downstream_test name project)
 endfunction()
 
 morvalen_python_test(module.elf binary/check_module.py elf $<TARGET_FILE:morvalen>)
+# The interface held to the last release's (abi/), where there is a
+# baseline for this architecture and the module has the DWARF that abidiff
+# reads types from; and the breaks it must catch.
+set(abi_baseline ${PROJECT_SOURCE_DIR}/abi/libmorvalen.so.1.${CMAKE_LIBRARY_ARCHITECTURE}.abi)
+if(NOT MORVALEN_DEVELOPER_MODE)
+elseif(NOT EXISTS ${abi_baseline})
+    message(STATUS "No ABI check: abi/ holds no baseline for ${CMAKE_LIBRARY_ARCHITECTURE}")
+elseif(NOT CMAKE_BUILD_TYPE MATCHES "^(Debug|RelWithDebInfo)$")
+    message(STATUS "No ABI check: a ${CMAKE_BUILD_TYPE} build has no DWARF for abidiff to read")
+else()
+    morvalen_find_tool(MORVALEN_ABIDIFF abigail-tools NAMES abidiff)
+    add_test(NAME abi.native COMMAND ${MORVALEN_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/abi.py elf ${abi_baseline}
+        $<TARGET_FILE:morvalen>)
+    add_test(NAME abi.native_catches_breaks COMMAND ${MORVALEN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/abi/abi_faults.py
+        elf ${PROJECT_SOURCE_DIR}/scripts/abi.py ${abi_baseline} ${PROJECT_SOURCE_DIR} ${CMAKE_CXX_COMPILER})
+    set_tests_properties(abi.native abi.native_catches_breaks PROPERTIES ENVIRONMENT "MORVALEN_ABIDIFF=${MORVALEN_ABIDIFF}")
+endif()
 morvalen_python_test(header.old_compilers header/check_header.py
     ${MORVALEN_CLANGXX} ${MORVALEN_GXX} ${MORVALEN_LLVM_NM} ${PROJECT_SOURCE_DIR}/include)
 morvalen_python_test(concurrent.two_suites support/two_at_once.py
