@@ -83,3 +83,29 @@ endfunction()
 function(morvalen_find_python)
     morvalen_find_tool(MORVALEN_PYTHON python3 NAMES python3)
 endfunction()
+
+# LICENSE's first copyright line into `copyright`, and its holder into
+# `holder`: what every shipped file that names its maker says.
+macro(morvalen_licence copyright holder)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE ${copyright} REGEX "^Copyright " LIMIT_COUNT 1)
+    string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ " "" ${holder} "${${copyright}}")
+endmacro()
+
+# Writes the version resource script of a shipped Windows file, from the
+# project's version and LICENSE's first copyright line, into the current
+# build folder as NAME.rc, and sets `variable` to its path. FILE is the
+# file's own name, KIND app or dll.
+function(morvalen_version_resource variable name file kind description)
+    morvalen_licence(MORVALEN_COPYRIGHT MORVALEN_LICENCE_HOLDER)
+    set(MORVALEN_RC_NAME ${name})
+    set(MORVALEN_RC_FILE ${file})
+    set(MORVALEN_RC_DESCRIPTION "${description}")
+    # VFT_APP or VFT_DLL.
+    if(kind STREQUAL "dll")
+        set(MORVALEN_RC_FILETYPE 0x2)
+    else()
+        set(MORVALEN_RC_FILETYPE 0x1)
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc @ONLY)
+    set(${variable} ${CMAKE_CURRENT_BINARY_DIR}/${name}.rc PARENT_SCOPE)
+endfunction()

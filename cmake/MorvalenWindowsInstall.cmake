@@ -132,6 +132,17 @@ set(X64_CONSTRUCTOR "??0Cmorvalen@@QEAA@XZ")
 set(X64_ASSIGNMENT "??4Cmorvalen@@QEAAAEAV0@AEBV0@@Z")
 set(X64_QUERY "?fnmorvalen@@YAHPEADPEAUTD1@@@Z")
 set(DATA "?nmorvalen@@3HA")
+# What both texts say of the release a zip came from: its version, its
+# signatures, who signed it.
+include(MorvalenTools)
+morvalen_licence(copyright MORVALEN_LICENCE_HOLDER)
+file(READ ${PROJECT_SOURCE_DIR}/cmake/templates/README-release.txt.in MORVALEN_README_RELEASE)
+string(CONFIGURE "${MORVALEN_README_RELEASE}" MORVALEN_README_RELEASE @ONLY)
+# configure_file gives the template's own lines CRLF, not those inside a
+# value: the section's are given theirs here, less the last, the
+# template's.
+string(REGEX REPLACE "\n$" "" MORVALEN_README_RELEASE "${MORVALEN_README_RELEASE}")
+string(REPLACE "\n" "\r\n" MORVALEN_README_RELEASE "${MORVALEN_README_RELEASE}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/templates/${readme_template} ${PROJECT_BINARY_DIR}/windows/README.txt @ONLY
     NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/windows/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)

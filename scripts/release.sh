@@ -15,7 +15,8 @@
 # debian/upstream/signing-key.asc, which must hold that key, or release.sh
 # stops before it makes anything, so that what it signs with and what the
 # tree publishes cannot drift apart. With --authenticode, every DLL and .exe in the zips is
-# signed with that certificate and key by osslsigncode, at the changelog's
+# signed with that certificate, which must be issued to the licence's holder
+# (its common name), and key by osslsigncode, at the changelog's
 # time; a signed file differs from the unsigned one only in its signature,
 # the header fields that point at it and its checksum. With --timestamp,
 # each of those signatures also carries a timestamp from the RFC 3161
@@ -71,6 +72,18 @@ if [ -n "$gpg_key" ]; then
     if [ -z "$signing" ] || ! grep -qxF "$signing" <<<"$published"; then
         echo "release: the key $gpg_key (${signing:-no secret key}) is not the one that $tag publishes in" \
             "debian/upstream/signing-key.asc (${published:-none}): publish its public part there first" >&2
+        exit 1
+    fi
+fi
+
+# Whose the Authenticode signatures say they are: the certificate names the
+# licence's holder, as the zips' README.txt tells users to expect.
+if [ -n "$cert" ]; then
+    holder="$(git show "$commit:LICENSE" | sed -n 's/^Copyright (c) [0-9]* //p' | head -1)"
+    subject="$(openssl x509 -noout -subject -nameopt multiline -in "$cert" | sed -n 's/^ *commonName *= //p')"
+    if [ "$subject" != "$holder" ]; then
+        echo "release: the certificate $cert is issued to '${subject:-no common name}', not to '$holder'," \
+            "whom README.txt names as the signer" >&2
         exit 1
     fi
 fi

@@ -136,12 +136,34 @@ if(MORVALEN_WINDOWS_FLAVOUR STREQUAL "reference")
         "LINKER:/manifestuac:no"
         "LINKER:/manifestdependency:${runtime_assembly}")
 else()
-    # Nothing to bind: no manifest, and no resource at all. CMake's link rule
-    # asks for an embedded manifest after the link options; the libraries
-    # come after that, so this is a library item.
+    # Nothing to bind: no manifest. CMake's link rule asks for an embedded
+    # manifest after the link options; the libraries come after that, so
+    # this is a library item.
     if(NOT cl_frontend)
         target_link_libraries(morvalen PRIVATE -Wl,/manifest:no)
     endif()
+    # The DLL that users ship says what it is: its one resource, the version
+    # (what Explorer's Details and installers' file-version rules read),
+    # with the flavour in its description. Compiled by llvm-rc, which needs
+    # no SDK header and no preprocessor for it, and given to the linker as
+    # the .res file, which it turns into the resource section itself, by
+    # the same path in every build as the .def.
+    morvalen_version_resource(rc morvalen morvalen.dll dll
+        "morvalen: a file's last-access time (${MORVALEN_WINDOWS_FLAVOUR} build)")
+    if(NOT MORVALEN_LLVM_RC)
+        morvalen_find_tool(MORVALEN_LLVM_RC llvm NAMES llvm-rc llvm-rc-19)
+    endif()
+    set(res ${CMAKE_CURRENT_BINARY_DIR}/morvalen.res)
+    add_custom_command(OUTPUT ${res}
+        COMMAND ${MORVALEN_LLVM_RC} -no-preprocess -fo ${res} ${rc}
+        DEPENDS ${rc} ${PROJECT_SOURCE_DIR}/cmake/templates/version.rc.in
+        COMMENT "The version resource of morvalen.dll"
+        VERBATIM)
+    add_custom_target(morvalen_version_resource DEPENDS ${res})
+    add_dependencies(morvalen morvalen_version_resource)
+    file(RELATIVE_PATH res_in_build ${link_folder} ${res})
+    target_link_options(morvalen PRIVATE "LINKER:${res_in_build}")
+    set_property(TARGET morvalen APPEND PROPERTY LINK_DEPENDS ${res})
 endif()
 set_target_properties(morvalen PROPERTIES
     PREFIX ""

@@ -5,6 +5,7 @@ its interface: what it exports, what it imports, how it is hardened.
     check_module.py elf libmorvalen.so
     check_module.py pe x86|x64|arm64 reference|runtime-free morvalen.dll morvalen.pdb morvalen.lib
     check_module.py program x86|x64 PROGRAM.exe VERSION HOLDER
+    check_module.py dll x86|x64|arm64 reference|runtime-free morvalen.dll VERSION HOLDER
 
 For a shipped Windows program: its architecture, its version resource (the
 numbers and strings of VERSION, the licence's HOLDER), and that it is
@@ -12,7 +13,9 @@ stripped, its DWARF in the file its debug link names beside it.
 
 For a Windows module: its architecture, and the flavour, which says what it
 imports: the platform runtime's _stat64i32, bound by manifest (reference), or
-the system's GetFileAttributesExA and no manifest (runtime-free).
+the system's GetFileAttributesExA and no manifest, but a version resource
+(runtime-free). For a DLL a zip ships: its version resource, where its
+flavour has one, with VERSION and HOLDER.
 """
 import os
 import re
@@ -234,36 +237,72 @@ def version_nodes(data, offset=0, end=None):
     return nodes
 
 
+def check_version_resource(path, version, holder, file_type, description=None):
+    """A shipped file's one resource, its version: the numbers and strings
+    of VERSION (or, where VERSION is None, the version its own strings
+    say), HOLDER as the company and in the copyright, the file's own name,
+    FILE_TYPE (1 a program, 2 a DLL), and a description holding
+    DESCRIPTION. Returns its strings."""
+    resources = readobj(path, "--coff-resources")
+    check(re.search(r"Total Number of Resources: 1\b", resources) and "Type: VERSIONINFO (ID 16)" in resources,
+          f"{path} has not one resource, its version")
+    if failures:
+        return {}
+    nodes = version_nodes(resource_bytes(resources))
+    check(len(nodes) == 1 and nodes[0][0] == "VS_VERSION_INFO", f"{path}: no VS_VERSION_INFO")
+    if failures:
+        return {}
+    _, fixed, children = nodes[0]
+    signature, _, file_ms, file_ls, product_ms, product_ls, _, _, _, kind = struct.unpack_from("<10I", fixed)
+    strings = {key: value for block, _, tables in children if block == "StringFileInfo"
+               for _, _, entries in tables for key, value, _ in entries}
+    version = version or strings.get("FileVersion", "")
+    check(re.fullmatch(r"\d+\.\d+\.\d+", version), f"{path}: version {version!r} is not MAJOR.MINOR.PATCH")
+    if failures:
+        return {}
+    major, minor, patch = (int(part) for part in version.split("."))
+    numbers = ((major << 16) | minor, patch << 16)
+    check(signature == 0xFEEF04BD, f"{path}: the fixed file information's signature is {signature:#x}")
+    check((file_ms, file_ls) == numbers and (product_ms, product_ls) == numbers,
+          f"{path}: file version {file_ms >> 16}.{file_ms & 0xffff}.{file_ls >> 16}.{file_ls & 0xffff}, "
+          f"product version {product_ms >> 16}.{product_ms & 0xffff}.{product_ls >> 16}.{product_ls & 0xffff}, "
+          f"expected {version}.0")
+    check(kind == file_type, f"{path}: file type {kind}, expected {file_type}")
+    expected = {"FileVersion": version, "ProductVersion": version, "ProductName": "morvalen",
+                "OriginalFilename": os.path.basename(path)}
+    if holder is not None:
+        expected["CompanyName"] = holder
+    for key, value in expected.items():
+        check(strings.get(key) == value, f"{path}: {key} is {strings.get(key)!r}, expected {value!r}")
+    check(strings.get("CompanyName") and strings["CompanyName"] in strings.get("LegalCopyright", ""),
+          f"{path}: LegalCopyright does not name {strings.get('CompanyName')!r}")
+    if description is not None:
+        check(description in strings.get("FileDescription", ""),
+              f"{path}: FileDescription {strings.get('FileDescription')!r} does not say {description!r}")
+    print(f"{path}: version resource {strings}")
+    return strings
+
+
+def check_dll(arch, flavour, dll, version, holder):
+    """A DLL a zip ships: the runtime-free build says its version and
+    flavour; the reference build keeps the module's frame, its manifest its
+    one resource and no version."""
+    check(ARCHITECTURES[arch]["machine"] in readobj(dll, "--file-headers"), f"{dll} is not for {arch}")
+    if flavour == "runtime-free":
+        check_version_resource(dll, version, holder, 2, "runtime-free")
+    else:
+        check("VERSIONINFO" not in readobj(dll, "--coff-resources"), f"{dll}, the reference build, has a version")
+
+
 def check_program(arch, program, version, holder):
     """A program the zips ship: its machine, one version resource that says
     VERSION and HOLDER, and no DWARF of its own."""
     headers = readobj(program, "--file-headers")
     check(ARCHITECTURES[arch]["machine"] in headers, f"{program} is not for {arch}")
-    resources = readobj(program, "--coff-resources")
-    check(re.search(r"Total Number of Resources: 1\b", resources) and "Type: VERSIONINFO (ID 16)" in resources,
-          f"{program} has not one resource, its version")
-    nodes = version_nodes(resource_bytes(resources))
-    check(len(nodes) == 1 and nodes[0][0] == "VS_VERSION_INFO", f"{program}: no VS_VERSION_INFO")
+    check_version_resource(program, version, holder, 1)
     if failures:
         return
-    _, fixed, children = nodes[0]
-    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
-    major, minor, patch = (int(part) for part in version.split("."))
-    numbers = ((major << 16) | minor, patch << 16)
-    check(signature == 0xFEEF04BD, f"{program}: the fixed file information's signature is {signature:#x}")
-    check((file_ms, file_ls) == numbers and (product_ms, product_ls) == numbers,
-          f"{program}: file version {file_ms >> 16}.{file_ms & 0xffff}.{file_ls >> 16}.{file_ls & 0xffff}, "
-          f"product version {product_ms >> 16}.{product_ms & 0xffff}.{product_ls >> 16}.{product_ls & 0xffff}, "
-          f"expected {version}.0")
-    strings = {key: value for block, _, tables in children if block == "StringFileInfo"
-               for _, _, entries in tables for key, value, _ in entries}
     name = os.path.basename(program)
-    expected = {"FileVersion": version, "ProductVersion": version, "ProductName": "morvalen",
-                "OriginalFilename": name, "CompanyName": holder}
-    for key, value in expected.items():
-        check(strings.get(key) == value, f"{program}: {key} is {strings.get(key)!r}, expected {value!r}")
-    check(holder in strings.get("LegalCopyright", ""), f"{program}: LegalCopyright does not name {holder}")
-    print(f"{program}: version resource {strings}")
     sections = readobj(program, "--sections")
     check(".debug_" not in sections, f"{program} is not stripped: it has DWARF sections")
     link = re.search(r"Name: \.gnu_debuglink", sections)
@@ -350,8 +389,7 @@ def check_pe(arch, flavour, module, pdb, implib):
     # module's own runs at load or unload but its entry point.
     names = set(re.findall(r"^\s+Name: (\.\w+)", sections, re.M))
     allowed = {".text", ".rdata", ".data", ".bss", ".reloc"} | platform["sections"]
-    if flavour == "reference":
-        allowed.add(".rsrc")
+    allowed.add(".rsrc")
     check(names <= allowed, f"unexpected sections {sorted(names)}")
     for block in re.findall(r"Section \{(.*?)\n  \}", sections, re.S):
         address = int(re.search(r"VirtualAddress: (0x[0-9A-Fa-f]+)", block).group(1), 16)
@@ -362,8 +400,9 @@ def check_pe(arch, flavour, module, pdb, implib):
     if flavour == "reference":
         check_manifest(module, platform["manifest"])
     else:
-        # Nothing to bind, so no manifest: no resource at all.
-        check(".rsrc" not in names, "has resources, a manifest among them")
+        # Nothing to bind, so no manifest: its one resource is its version,
+        # whose description names the flavour.
+        check_version_resource(module, None, None, 2, "runtime-free")
 
     debug = readobj(module, "--coff-debug-directory")
     check("Type: CodeView" in debug, "no CodeView debug entry")
@@ -401,6 +440,8 @@ def main():
         check_pe(*sys.argv[2:])
     elif len(sys.argv) == 6 and sys.argv[1] == "program" and sys.argv[2] in ARCHITECTURES:
         check_program(*sys.argv[2:])
+    elif len(sys.argv) == 7 and sys.argv[1] == "dll" and sys.argv[2] in ARCHITECTURES and sys.argv[3] in IMPORTS:
+        check_dll(*sys.argv[2:])
     else:
         sys.exit(__doc__)
     for failure in failures:

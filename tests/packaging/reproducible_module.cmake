@@ -10,7 +10,7 @@ set(index 0)
 foreach(tree IN LISTS trees)
     math(EXPR index "${index} + 1")
     file(MAKE_DIRECTORY "${tree}")
-    file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/cmake" "${SOURCE}/src" "${SOURCE}/include" DESTINATION "${tree}")
+    file(COPY "${SOURCE}/CMakeLists.txt" "${SOURCE}/LICENSE" "${SOURCE}/cmake" "${SOURCE}/src" "${SOURCE}/include" DESTINATION "${tree}")
     set(build "${tree}/../build-${index}")
     execute_process(COMMAND ${CMAKE_COMMAND} -S "${tree}" -B "${build}" -C "${TOOLS}"
             "-DCMAKE_TOOLCHAIN_FILE=${tree}/cmake/toolchains/${TOOLCHAIN_NAME}"

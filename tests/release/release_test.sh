@@ -20,8 +20,14 @@
 #   debian/upstream/signing-key.asc, and refuses it against another key;
 # - the source tarball holds git's files of the tag, without debian/, and
 #   no untracked file of the checkout it was cut from;
-# - the unsigned zips and .deb files have the bytes of the ones this tree's
-#   own scripts/package.sh made at another path.
+# - cut under umask 077 and TZ=UTC-14, every published file is readable by
+#   everyone, and the tarball, unsigned zips and .deb files have the bytes
+#   of the ones this tree's own scripts/package.sh made at another path
+#   (and the source package those of the cut under umask 022 in UTC);
+# - the README's commands fail over a damaged SHA256SUMS;
+# - release.sh refuses a certificate not issued to the licence's holder;
+# - the next patch release, cut in the clone, keeps this one's interface
+#   (tests/release/next_release.sh).
 #   tests/release/release_test.sh        (from the top of the tree)
 set -euo pipefail
 tree="$PWD"
@@ -59,9 +65,15 @@ key="$(gpg --batch --with-colons --list-keys 2>/dev/null | awk -F: '$1 == "fpr" 
 gpg --batch --quiet --passphrase '' --quick-gen-key "not the release key <other@example.invalid>" \
     ed25519 sign 1d 2>/dev/null
 other="$(gpg --batch --with-colons --list-keys other@example.invalid 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=morvalen release test" \
-    -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
-    -keyout "$work/authenticode.key" -out "$work/authenticode.pem" 2>/dev/null
+# The certificate is issued to the licence's holder, whom the zips'
+# README.txt names as the signer; release.sh must refuse one issued to
+# anyone else.
+holder="$(sed -n 's/^Copyright (c) [0-9]* //p' LICENSE | head -1)"
+for who in authenticode:"$holder" stranger:"someone else"; do
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=${who#*:}" \
+        -addext extendedKeyUsage=codeSigning -addext keyUsage=digitalSignature \
+        -keyout "$work/${who%%:*}.key" -out "$work/${who%%:*}.pem" 2>/dev/null
+done
 # A time-stamping authority of its own on the loopback address: openssl ts
 # answers each RFC 3161 request with a throwaway key and certificate.
 mkdir "$work/tsa"
@@ -122,7 +134,14 @@ git -c user.name="morvalen release test" -c user.email=release-test@example.inva
 git tag -v "v$version" >/dev/null 2>&1 || fail "git tag -v v$version does not verify the tag"
 
 out="build/release/$version"
-bash scripts/release.sh >"$work/unsigned.log" 2>&1 || { cat "$work/unsigned.log"; exit 1; }
+# Cut first by a releaser whose umask lets no one else read and whose zone
+# is far from UTC: every file must still be readable by everyone, and the
+# same bytes as the tree's own packages and as the cut below, made under
+# umask 022 in UTC from a clone of its own.
+(umask 077 && TZ=UTC-14 bash scripts/release.sh) >"$work/unsigned.log" 2>&1 || { cat "$work/unsigned.log"; exit 1; }
+unreadable="$(find "$out" ! -perm -a+r)"
+[ -z "$unreadable" ] || fail "cut under umask 077, the release holds files that not everyone can read: $unreadable"
+rm -rf --one-file-system "build/release/checkout-$version"
 for unsigned in "SHA256SUMS and morvalen_$version.orig.tar.gz (no --gpg-key)" \
         "the DLLs and .exe files in the zips (no --authenticode)"; do
     grep -qxF "release: not signed: $unsigned" "$work/unsigned.log" || fail "release.sh without keys did not say: not signed: $unsigned"
@@ -135,6 +154,13 @@ bash scripts/release.sh --authenticode "$work/authenticode.pem" "$work/authentic
     >"$work/untimed.log" 2>&1 || { cat "$work/untimed.log"; exit 1; }
 grep -q '^release: no timestamp (no --timestamp)' "$work/untimed.log" \
     || fail "release.sh signed without --timestamp and did not say that it made no timestamp: $(cat "$work/untimed.log")"
+# A certificate issued to someone else: refused, before anything is made.
+if bash scripts/release.sh --authenticode "$work/stranger.pem" "$work/stranger.key" "v$version" \
+        >"$work/stranger.log" 2>&1; then
+    fail "release.sh signed with a certificate that is not issued to $holder"
+else
+    echo "ok: a certificate issued to someone else is refused: $(tail -1 "$work/stranger.log")"
+fi
 # A key that the tree does not publish: refused, before anything is made.
 if bash scripts/release.sh --gpg-key "$other" "v$version" >"$work/other.log" 2>&1; then
     fail "release.sh signed with a key that debian/upstream/signing-key.asc does not hold"
@@ -216,15 +242,43 @@ cp "$out"/* "$work/downloaded/"
 python3 tests/docs/doc_commands.py run-marked release "$work/downloaded" README.md >"$work/check.log" 2>&1 \
     || fail "the README's commands in the downloaded folder: $(cat "$work/check.log")"
 grep -q 'Good signature' "$work/check.log" || fail "gpgv did not say Good signature: $(cat "$work/check.log")"
+# The same commands over a damaged SHA256SUMS must fail: two lines run
+# together (its signature left as it was), and, signed again as a faulty
+# release would be, a file left out and a line that does not parse.
+# damaged NAME SED: the downloaded folder with SHA256SUMS edited by SED.
+damaged() {
+    mkdir "$work/damaged-$1"
+    cp "$work/downloaded"/* "$work/damaged-$1/"
+    sed -i "$2" "$work/damaged-$1/SHA256SUMS"
+    if [ "$1" != joined ]; then
+        gpg --batch --yes --quiet --local-user "$key" --armor --detach-sign \
+            --output "$work/damaged-$1/SHA256SUMS.asc" "$work/damaged-$1/SHA256SUMS"
+    fi
+    if python3 tests/docs/doc_commands.py run-marked release "$work/damaged-$1" README.md \
+            >"$work/damaged-$1.log" 2>&1; then
+        fail "the README's commands pass a SHA256SUMS with $1: $(cat "$work/damaged-$1.log")"
+    else
+        echo "ok: the README's commands fail a SHA256SUMS with $1: $(grep -v -E ': OK$|^(ok|FAIL): ' \
+            "$work/damaged-$1.log" | grep -m1 . | head -c 200)"
+    fi
+}
+damaged joined '1{N;s/\n//}'
+damaged "a file left out" '/win32\.zip$/d'
+damaged "a line that does not parse" '1s/^\([0-9a-f]*\)  /\1 /'
 echo "ok: SHA256SUMS and the OpenPGP signatures verify (gpgv), and fail on a changed byte"
 python3 tests/release/release_signatures.py "$work/unsigned" "$out" "$work/authenticode.pem" "$work/tsa/tsa.pem" \
     || fail "Authenticode"
-# Signing changed only the zips, and each of them only in its programs.
+# Signing changed only the zips, and each of them only in its programs;
+# and the cut under umask 077 and TZ=UTC-14 is the cut under 022 in UTC.
+# The build record says when each was built, and nothing else differs in it.
 for file in "$work/unsigned"/*; do
     name="$(basename "$file")"
     case "$name" in
     *.zip | SHA256SUMS) ;;
-    *) cmp -s "$file" "$out/$name" || fail "$name differs between the unsigned and the signed release" ;;
+    *.buildinfo)
+        diff <(grep -v '^Build-Date:' "$file") <(grep -v '^Build-Date:' "$out/$name") >"$work/buildinfo.diff" \
+            || fail "$name differs between the two cuts: $(head -5 "$work/buildinfo.diff")" ;;
+    *) cmp -s "$file" "$out/$name" || fail "$name differs between the unsigned cut (umask 077, TZ=UTC-14) and the signed one" ;;
     esac
 done
 
@@ -236,8 +290,9 @@ cmp -s "$work/tarball.list" "$work/git.list" \
     || fail "the tarball's files are not the tag's, less debian/: $(diff "$work/git.list" "$work/tarball.list" | head -5)"
 echo "ok: the source tarball holds the tag's $(wc -l <"$work/git.list") files, less debian/, and nothing untracked"
 
-# The same bytes as the tree's own packages, made at another path.
-for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
+# The same bytes as the tree's own packages, made at another path, by
+# another releaser.
+for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb "$work/unsigned/morvalen_$version.orig.tar.gz"; do
     name="$(basename "$file")"
     own="$(ls "$tree"/build/*/package/"$name" "$tree/build/deb/$name" 2>/dev/null | head -1 || true)"
     if [ -z "$own" ]; then
@@ -246,6 +301,10 @@ for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb; do
         fail "$name differs from the tree's own $own"
     fi
 done
-echo "ok: the zips and .deb files have the bytes of the tree's own, made at another path"
+echo "ok: the tarball, zips and .deb files have the bytes of the tree's own, made at another path, under umask 077 and TZ=UTC-14"
+
+# The next release, as HACKING says to cut it, held to NEWS.md's promise
+# against this one.
+bash "$tree/tests/release/next_release.sh" "$clone" "$work" "$out" || fail "the next release"
 echo "release test: $failed failed"
 [ "$failed" -eq 0 ]

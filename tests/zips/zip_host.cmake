@@ -71,7 +71,11 @@ list(APPEND readme_says "runtime-free\\bin\\morvalen.dll" "GetProcAddress" "find
     "quotient 0 and remainder -1294967296" "NEWS.txt" "CMake (3.21 or later" "project(host LANGUAGES C)"
     "Machine: ${MACHINE}"
     # The path's code page and length, and that there is no other entry point.
-    "ANSI code page" "no wide-character entry point" "260 characters")
+    "ANSI code page" "no wide-character entry point" "260 characters"
+    # How to see a deployed DLL's version and check its signature, and
+    # where the checksums are.
+    "(Get-Item morvalen.dll).VersionInfo" "signtool verify /pa /v morvalen.dll" "Get-AuthenticodeSignature"
+    "SHA256SUMS" "${VERSION}")
 list(APPEND expected runtime-free/bin/morvalen.dll runtime-free/bin/morvalen.pdb runtime-free/lib/morvalen.lib)
 list(SORT expected)
 if(NOT packed STREQUAL expected)
@@ -94,11 +98,28 @@ foreach(needed IN LISTS readme_says)
     endif()
 endforeach()
 
+# The holder that every version resource must name.
+file(STRINGS "${unpacked}/LICENSE.txt" copyright REGEX "^Copyright " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ (.*)\r?$" "\\1" holder "${copyright}")
+# The DLL that users ship says its version and flavour; the reference one
+# has no version.
+set(flavours runtime-free)
+if(RUNTIME)
+    list(APPEND flavours reference)
+endif()
+foreach(flavour IN LISTS flavours)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env "MORVALEN_LLVM_READOBJ=${READOBJ}"
+            ${PYTHON} ${CHECK_MODULE} dll ${ARCH} ${flavour} "${unpacked}/${flavour}/bin/morvalen.dll" ${VERSION}
+            "${holder}"
+        OUTPUT_VARIABLE output RESULT_VARIABLE result)
+    message(STATUS "${output}")
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the unpacked ${flavour}/bin/morvalen.dll: ${output}")
+    endif()
+endforeach()
+
 if(RUNTIME)
     file(COPY "${RUNTIME}" DESTINATION "${unpacked}/reference/bin")
-    # The holder that every program's version resource must name.
-    file(STRINGS "${unpacked}/LICENSE.txt" copyright REGEX "^Copyright " LIMIT_COUNT 1)
-    string(REGEX REPLACE "^Copyright \\(c\\) [0-9]+ (.*)\r?$" "\\1" holder "${copyright}")
     foreach(flavour reference runtime-free)
         execute_process(COMMAND ${RUN} "${PREFIX}" "${unpacked}/${flavour}/bin/morvalen-query.exe" "Z:${FILE}"
             OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
