@@ -20,6 +20,14 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/c
 version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 
+# debian/ as a sponsor's review lays it out: wrap-and-sort -ast's layout (one
+# item a line, sorted, a short indent, trailing commas).
+unsorted="$(wrap-and-sort -ast --dry-run)"
+if [ -n "$unsorted" ]; then
+    echo "package: not in wrap-and-sort -ast's layout (run it): $unsorted" >&2
+    exit 1
+fi
+
 # dpkg-buildpackage writes beside the source tree, so the tree it builds is
 # the source package's copy inside build/.
 out=build/deb

@@ -44,7 +44,7 @@ sed -i "s/^project(morvalen VERSION $version /project(morvalen VERSION $next /" 
 # else's would be a non-maintainer upload, which lintian fails.
 maintainer="$(sed -n 's/^Maintainer: //p' debian/control)"
 DEBFULLNAME="${maintainer% <*}" DEBEMAIL="$(sed 's/.*<\(.*\)>/\1/' <<<"$maintainer")" \
-    dch --newversion "$next-1" --distribution unstable "The next release, rehearsed." 2>"$work/dch.log" \
+    dch --newversion "$next-1" --distribution unstable "The next release, rehearsed." >"$work/dch.log" 2>&1 \
     || { cat "$work/dch.log"; exit 1; }
 date="$(date -u -d "$(dpkg-parsechangelog -S Date)" +%F)"
 awk -v entry="## $next ($date)" '!done && /^## [0-9]/ { print entry "\n\nThe next release, rehearsed.\n"; done = 1 } { print }' \
