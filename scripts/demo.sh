@@ -6,7 +6,16 @@ set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 
 bash "$project/scripts/setup.sh" demo
+# One demo tree for every run in the checkout: a run builds it while
+# holding the tree's lock, so that two at once (two test stages, a reader's
+# two terminals) never build into it together, and the second finds it
+# built.
+mkdir -p "$project/build"
+exec 8>"$project/build/demo.lock"
+flock 8
 (cd "$project" && cmake --workflow --preset demo) >/dev/null
+flock -u 8
+exec 8>&-
 if [ $# -eq 0 ]; then
     cd "$project"
     set -- README.md

@@ -21,11 +21,19 @@ version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 
 # debian/ as a sponsor's review lays it out: wrap-and-sort -ast's layout (one
-# item a line, sorted, a short indent, trailing commas).
-unsorted="$(wrap-and-sort -ast --dry-run)"
-if [ -n "$unsorted" ]; then
-    echo "package: not in wrap-and-sort -ast's layout (run it): $unsorted" >&2
-    exit 1
+# item a line, sorted, a short indent, trailing commas), as Debian 13's
+# wrap-and-sort writes it. Debian 12's sorts some fields another way, and
+# cannot agree with it.
+devscripts="$(dpkg-query -W -f '${Version}' devscripts)"
+if dpkg --compare-versions "$devscripts" ge 2.25; then
+    unsorted="$(wrap-and-sort -ast --dry-run)"
+    if [ -n "$unsorted" ]; then
+        echo "package: not in wrap-and-sort -ast's layout (run it): $unsorted" >&2
+        exit 1
+    fi
+else
+    echo "package: debian/ is not checked against wrap-and-sort -ast: its layout is Debian 13's, and this" \
+        "machine's devscripts is $devscripts, older than 2.25"
 fi
 
 # dpkg-buildpackage writes beside the source tree, so the tree it builds is

@@ -36,6 +36,9 @@ morvalen_find_python()
 morvalen_test_work(demo.names work)
 morvalen_python_test(demo.names demo/names.py $<TARGET_FILE:morvalen-query> ${work})
 # scripts/demo.sh from another folder, with a path relative to it.
+morvalen_test_work(demo.concurrent_runs work)
+add_test(NAME demo.concurrent_runs COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/concurrent_runs.cmake)
 morvalen_test_work(demo.script_from_elsewhere work)
 add_test(NAME demo.script_from_elsewhere COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/demo/script_from_elsewhere.cmake)
