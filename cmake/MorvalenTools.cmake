@@ -74,7 +74,8 @@ function(morvalen_link_import_library target def)
     add_custom_command(OUTPUT ${library}
         COMMAND ${MORVALEN_DLLTOOL} -m ${MORVALEN_DLLTOOL_MACHINE} ${MORVALEN_DLLTOOL_OPTIONS} -d ${def} -l ${library}
         DEPENDS ${def}
-        COMMENT "Import library for ${name}.dll")
+        COMMENT "Import library for ${name}.dll"
+        VERBATIM)
     add_custom_target(${target}_${name}_import_library DEPENDS ${library})
     add_dependencies(${target} ${target}_${name}_import_library)
     target_link_libraries(${target} PRIVATE ${library})

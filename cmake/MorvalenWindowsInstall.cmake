@@ -26,7 +26,8 @@ else()
         COMMAND ${MORVALEN_MINGW_DLLTOOL} -t libmorvalen -d ${gnu_def} -l libmorvalen.dll.a
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/windows
         DEPENDS ${gnu_def}
-        COMMENT "MinGW import library libmorvalen.dll.a")
+        COMMENT "MinGW import library libmorvalen.dll.a"
+        VERBATIM)
     add_custom_target(morvalen_gnu_import_library ALL DEPENDS ${gnu_import_library})
     get_target_property(shipped_query morvalen_query_shipped MORVALEN_SHIPPED_DIR)
     foreach(flavour reference:${MORVALEN_REFERENCE_DIR} runtime-free:${MORVALEN_RUNTIME_FREE_DIR})

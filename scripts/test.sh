@@ -7,7 +7,9 @@
 #                           what it needs)
 #   test.sh --rerun-failed  the stages that failed in the last run, and what
 #                           they need
-#   test.sh --list          prints each stage's command
+#   test.sh --list          prints each stage's name, which -R takes, and its
+#                           command
+#   test.sh --help          prints this usage
 # Each stage's output goes to build/test-logs/STAGE.log; ctest's JUnit report
 # to build/test-logs/junit.xml. A run given ctest options writes its own logs
 # and report to build/test-logs/partial/ instead, so that the last full run's
@@ -16,13 +18,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=build/stages
 
-if [ "${1:-}" = --list ]; then
-    [ $# -eq 1 ] || { echo "usage: test.sh --list" >&2; exit 2; }
-    cmake -S tests/stages -B "$stages" >/dev/null
-    ctest --test-dir "$stages" --show-only=json-v1 |
-        python3 -c 'import json, sys; print("\n".join(t["command"][4] for t in json.load(sys.stdin)["tests"] if t["command"][1].endswith("stage.sh")))'
-    exit 0
-fi
+case "${1:-}" in
+    -h | --help)
+        # This header's usage lines, without setting anything up or touching
+        # the last run's logs.
+        sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"
+        exit 0 ;;
+    --list)
+        [ $# -eq 1 ] || { echo "usage: test.sh --list" >&2; exit 2; }
+        cmake -S tests/stages -B "$stages" >/dev/null
+        ctest --test-dir "$stages" --show-only=json-v1 >"$stages/list.json"
+        python3 - "$stages/list.json" <<'EOF'
+import json, sys
+for test in json.load(open(sys.argv[1]))["tests"]:
+    command = test["command"]
+    # A stage runs through stage.sh; one that cannot run here says why.
+    what = command[4] if command[1].endswith("stage.sh") else f"(skipped: {command[4]})"
+    print(f"{test['name']:27} {what}")
+EOF
+        exit 0 ;;
+esac
 
 bash scripts/setup.sh
 cmake -S tests/stages -B "$stages" >/dev/null

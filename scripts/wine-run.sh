@@ -35,6 +35,11 @@ export WINEDEBUG="${MORVALEN_WINEDEBUG:--all}"
 # no menu entries or file types in the user's home either.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DISPLAY
+# Wine maps a program's ANSI names to the Unix file names through the
+# locale's character set: in the C or POSIX locale it has none for the
+# high bytes, and a name with them is not found. The suites' names are the
+# same under any locale of the caller's.
+export LC_ALL=C.UTF-8
 # Debian 13's Wine 10 crashes making a prefix whenever TMPDIR is set
 # (free(): invalid pointer, or SIGSEGV); Wine keeps its own files in the
 # prefix and /tmp/.wine-UID either way.

@@ -15,8 +15,12 @@ import os
 import subprocess
 import sys
 
+# What a stage's result may change with: the compilers and their flags, the
+# tools found on PATH, the locale (Python's and the tools' text encoding, the
+# messages a check reads) and the zone.
 ENVIRONMENT = ("CC", "CXX", "CFLAGS", "CXXFLAGS", "CPPFLAGS", "LDFLAGS", "DEB_BUILD_OPTIONS", "PATH", "CI",
-               "SOURCE_DATE_EPOCH", "MORVALEN_WINEDEBUG")
+               "SOURCE_DATE_EPOCH", "MORVALEN_WINEDEBUG", "LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE",
+               "LC_MESSAGES", "LC_COLLATE", "LC_NUMERIC", "LC_TIME", "TZ")
 
 
 def main():

@@ -22,7 +22,10 @@ def main():
     at = args.index("--")
     commands = [args[:at], args[at + 1:]]
     try:
-        runs = [subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        # A suite prints the names it makes, whose bytes need not be text in
+        # the locale's encoding.
+        runs = [subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                 errors="backslashreplace")
                 for command in commands]
         results = [(run.communicate()[0], run.returncode) for run in runs]
     finally:
