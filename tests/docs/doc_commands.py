@@ -173,7 +173,8 @@ def commands_of_the_test_command(root):
                             text=True, check=True)
     # The test command itself, as CI runs it.
     ci = [line for line in (root / ".ci" / "run").read_text().splitlines() if line and not line.startswith("#")]
-    return set(listed.stdout.splitlines()) | set(ci)
+    # Each stage's line: its name, then its command.
+    return {line.split(None, 1)[1] for line in listed.stdout.splitlines() if " " in line} | set(ci)
 
 
 def reader_environment():

@@ -70,9 +70,13 @@ def main():
     failed = 0
     sources = []
     runs = 0
-    with tempfile.TemporaryDirectory(prefix="morvalen-readme-") as work:
+    # The reader's PREFIX goes into the commands as it is, so it is a folder
+    # whose path the shell reads as one word: in /tmp, whatever TMPDIR is
+    # (a checkout's own, with a space in its path, say).
+    with tempfile.TemporaryDirectory(prefix="morvalen-readme-") as work, \
+            tempfile.TemporaryDirectory(prefix="morvalen-readme-prefix-", dir="/tmp") as prefix_folder:
         root = Path(work) / "clone"
-        prefix = Path(work) / "prefix"
+        prefix = Path(prefix_folder) / "prefix"
         copy_of_checkout(readme.parent, root)
         for number, (line, language, info, code) in enumerate(blocks, 1):
             if (language, info) == ("cpp", "header"):

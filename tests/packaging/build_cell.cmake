@@ -51,6 +51,14 @@ if(KIND STREQUAL "native")
     endif()
     if(DEFINED LTO)
         list(APPEND configure "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=${LTO}")
+        # GCC's link-time optimiser writes a makefile naming its temporary
+        # files, unescaped: under a TMPDIR with a space or a parenthesis
+        # (the stage's own, in a checkout at such a path) make misreads it.
+        # The cell's build then has the system's, as most users do; GCC
+        # removes what it makes there.
+        if(LTO AND "$ENV{TMPDIR}" MATCHES "[^A-Za-z0-9_./@+-]")
+            unset(ENV{TMPDIR})
+        endif()
     endif()
     run_clean(configure ${configure} -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}")
     file(READ "${build}/compile_commands.json" commands)

@@ -47,10 +47,13 @@ foreach(case IN LISTS cases)
     string(REPLACE "\n" ";" commands "${commands}")
     set(seen 0)
     foreach(command IN LISTS commands)
-        if(NOT command MATCHES " -c [^ ]*/src/[^ ]*\\.cpp$")
+        # The source as Ninja's command line gives it: bare, or in single
+        # quotes where the checkout's path has a space or another of the
+        # shell's special characters.
+        if(NOT command MATCHES " -c ('[^']*/src/[^']*\\.cpp'|[^ ']*/src/[^ ]*\\.cpp)$")
             continue()
         endif()
-        string(REGEX MATCH "[^ ]*\\.cpp$" file "${command}")
+        set(file "${CMAKE_MATCH_1}")
         string(REGEX MATCHALL "-[DU]_FORTIFY_SOURCE(=[0-9]+)?" settings "${command}")
         set(level none)
         foreach(setting IN LISTS settings)
