@@ -61,9 +61,13 @@ else
     # the newer one that the package follows. Where the tree publishes the
     # release key, lintian asks for the tarball's signature beside it, which
     # only a release has (scripts/release.sh makes it).
-    lintian --fail-on error,warning --display-level ">=warning" \
+    # Debian 12's lintian leaves a file in TMPDIR at each run (mldbm-elf-*):
+    # it gets a folder of the build's own, removed after it.
+    mkdir "$out/lintian-tmp"
+    TMPDIR="$PWD/$out/lintian-tmp" lintian --fail-on error,warning --display-level ">=warning" \
         --suppress-tags newer-standards-version,orig-tarball-missing-upstream-signature \
         "$out"/morvalen_"$debian_version"_*.changes
+    rm -rf --one-file-system "$out/lintian-tmp"
     echo "$key" >"$out/.passed"
 fi
 

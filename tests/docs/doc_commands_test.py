@@ -12,7 +12,7 @@ from pathlib import Path
 FENCE = "```"
 # The test command that the documents' `ci` blocks are held to.
 TEST_SH = """if [ "${1:-}" = --list ]; then
-    printf '%s\\n' 'scripts/package.sh' 'cmake --workflow --preset native'
+    printf '%-27s %s\\n' package 'scripts/package.sh' native 'cmake --workflow --preset native'
     exit 0
 fi
 exit 3

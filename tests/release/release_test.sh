@@ -105,9 +105,10 @@ for _ in $(seq 100); do [ -s "$work/tsa/port" ] && break; sleep 0.1; done
 [ -s "$work/tsa/port" ] || { echo "FAIL: the time-stamping authority did not start: $(cat "$work/tsa/log")"; exit 1; }
 tsa_url="http://127.0.0.1:$(cat "$work/tsa/port")"
 
-# The clone's path has a space and an @, for which dpkg maps no build path
-# of its own: the packages must have the tree's bytes all the same.
-clone="$work/a clone@elsewhere/morvalen"
+# The clone's path has a space, parentheses and an @, for which dpkg maps no
+# build path of its own: the packages must have the tree's bytes all the
+# same, and the shell that runs a tool must read the path as one word.
+clone="$work/a clone (copy)@elsewhere/morvalen"
 mkdir -p "$(dirname "$clone")"
 git clone --quiet --no-hardlinks "$tree" "$clone"
 # The tree as it stands: what git's index names, as the work tree holds it

@@ -19,7 +19,8 @@ own in /dev/shm (MORVALEN_SCRATCH), made here and removed when the run ends,
 whatever a crashed or interrupted suite left in it. And once every process
 of the run has ended, it removes the folder in /tmp that each Wine prefix
 of the tree names in its wineserver file, where that prefix's server kept
-its socket, in case the run was cut short before wine-run.sh --stop.
+its socket, in case the run was cut short before wine-run.sh --stop. Then
+it names whatever of this user's is new in /tmp, /var/tmp and /dev/shm.
 """
 import ctypes
 import os
@@ -166,6 +167,27 @@ def remove_wine_server_folders(build):
             shutil.rmtree(server, ignore_errors=True)
 
 
+SHARED_FOLDERS = ("/tmp", "/var/tmp", "/dev/shm")
+
+
+def shared_entries():
+    """The names in the machine's shared temporary folders that this user
+    owns."""
+    entries = set()
+    for folder in SHARED_FOLDERS:
+        try:
+            names = os.listdir(folder)
+        except OSError:
+            continue
+        for name in names:
+            try:
+                if os.lstat(os.path.join(folder, name)).st_uid == os.getuid():
+                    entries.add(os.path.join(folder, name))
+            except OSError:
+                pass
+    return entries
+
+
 def failed_in(junit):
     """The stages that failed in the run whose report is JUNIT, or, where
     there is none (an interrupted run), that ended with a failure or were
@@ -192,6 +214,7 @@ def main():
         print("\n".join(failed_in(sys.argv[2])))
         return
     junit, command = sys.argv[1], sys.argv[2:]
+    before = shared_entries()
     scratch = make_scratch()
     libc = ctypes.CDLL(None, use_errno=True)
     if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
@@ -236,6 +259,13 @@ def main():
     if scratch:
         shutil.rmtree(scratch, ignore_errors=True)
     remove_wine_server_folders("build")
+    # What the run left in the machine's folders, whatever its name: a stage
+    # that leaves nothing leaves nothing here. Another run at the same time
+    # (another checkout's) would show here too, so it is said, not failed.
+    left = sorted(shared_entries() - before)
+    if left:
+        print(f"test: new in {', '.join(SHARED_FOLDERS)} since the run started (this run's, or another's at "
+              f"the same time): {' '.join(left[:20])}{' ...' if len(left) > 20 else ''}", file=sys.stderr)
     print()
     ran_a_stage = table(junit, command[command.index(junit) + 1:] if junit in command else [])
     print(f"{'all, wall':<28} {time.monotonic() - started:>8.0f}")
