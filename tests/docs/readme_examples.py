@@ -46,9 +46,15 @@ def compile_as_2005_host(root, name, code, clangxx):
 
 
 def copy_of_checkout(source, root):
-    """The files a clone of SOURCE holds, as git lists them, with their modes."""
-    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], capture_output=True, check=True).stdout
-    for name in filter(None, listed.decode().split("\0")):
+    """The files a clone of SOURCE holds, as git lists them, with their modes;
+    where SOURCE is no git work tree (an unpacked release tarball), its
+    files but its build folder."""
+    listed = subprocess.run(["git", "-C", str(source), "ls-files", "-z"], capture_output=True)
+    if listed.returncode != 0:
+        shutil.copytree(source, root, symlinks=True, ignore=lambda folder, names:
+                        ["build", ".git"] if Path(folder) == source else [])
+        return
+    for name in filter(None, listed.stdout.decode().split("\0")):
         target = root / name
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(source / name, target, follow_symlinks=False)

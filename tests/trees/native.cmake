@@ -153,9 +153,23 @@ if(Git_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
     morvalen_script_test(package.source_leaves_out_untracked packaging/source_leaves_out_untracked.cmake
         -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DGIT=${GIT_EXECUTABLE})
 endif()
-morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
-    -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DVERSION=${PROJECT_VERSION})
+if(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
+    morvalen_script_test(package.changelog_version packaging/changelog_version.cmake
+        -DCHANGELOG=${PROJECT_SOURCE_DIR}/debian/changelog -DNEWS=${PROJECT_SOURCE_DIR}/NEWS.md -DVERSION=${PROJECT_VERSION})
+else()
+    # The release tarball has no debian/; the source package has.
+    add_test(NAME package.changelog_version COMMAND ${CMAKE_COMMAND} -E echo
+        "skipped: needs debian/changelog, which the source package has and the release tarball does not")
+    set_tests_properties(package.changelog_version PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped: ")
+endif()
 
+# The stages that the release tarball and the source package run, and why
+# the others cannot: a check of the developer's test command, not of a
+# distribution's build.
+if(MORVALEN_DEVELOPER_MODE)
+    morvalen_test_work(package.tarball_stages work)
+    morvalen_python_test(package.tarball_stages packaging/tarball_stages.py ${PROJECT_SOURCE_DIR} ${work})
+endif()
 # The README's plain build, then its examples, in a copy of the checkout.
 morvalen_python_test(example.readme docs/readme_examples.py ${PROJECT_SOURCE_DIR}/README.md ${MORVALEN_CLANGXX})
 set_tests_properties(example.readme PROPERTIES TIMEOUT 600)
