@@ -32,8 +32,9 @@ case "${1:-}" in
 import json, sys
 for test in json.load(open(sys.argv[1]))["tests"]:
     command = test["command"]
-    # A stage runs through stage.sh; one that cannot run here says why.
-    what = command[4] if command[1].endswith("stage.sh") else f"(skipped: {command[4]})"
+    # A stage runs through stage.sh; one that cannot run here says why,
+    # after the command it would run.
+    what = command[4] if command[1].endswith("stage.sh") else " ".join(command[5:] + [f"(skipped: {command[4]})"])
     print(f"{test['name']:27} {what}")
 EOF
         exit 0 ;;

@@ -173,8 +173,10 @@ def commands_of_the_test_command(root):
                             text=True, check=True)
     # The test command itself, as CI runs it.
     ci = [line for line in (root / ".ci" / "run").read_text().splitlines() if line and not line.startswith("#")]
-    # Each stage's line: its name, then its command.
-    return {line.split(None, 1)[1] for line in listed.stdout.splitlines() if " " in line} | set(ci)
+    # Each stage's line: its name, then its command, and why it is skipped
+    # where it is.
+    return {re.sub(r"\s*\(skipped: .*\)$", "", line.split(None, 1)[1])
+            for line in listed.stdout.splitlines() if " " in line} | set(ci)
 
 
 def reader_environment():

@@ -26,14 +26,14 @@ def stages(folder):
 def check(where, listed, skipped, why):
     failures = []
     for name, command in listed.items():
-        if skipped(name) and not (command.startswith("(skipped: ") and why in command):
+        if skipped(name) and not ("(skipped: " in command and why in command):
             failures.append(f"{where}: {name} is not skipped for want of {why}: {command}")
-        elif not skipped(name) and command.startswith("(skipped: ") and "need root" not in command \
+        elif not skipped(name) and "(skipped: " in command and "need root" not in command \
                 and "user namespace" not in command and "arm64 Wine root" not in command:
             failures.append(f"{where}: {name} is skipped: {command}")
     if not failures:
         print(f"ok: {where}: " + "; ".join(f"{name} {command}" for name, command in listed.items()
-                                           if command.startswith("(skipped")))
+                                           if "(skipped: " in command))
     return failures
 
 

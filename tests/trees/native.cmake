@@ -166,7 +166,7 @@ endif()
 # The stages that the release tarball and the source package run, and why
 # the others cannot: a check of the developer's test command, not of a
 # distribution's build.
-if(MORVALEN_DEVELOPER_MODE)
+if(MORVALEN_DEVELOPER_MODE AND EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
     morvalen_test_work(package.tarball_stages work)
     morvalen_python_test(package.tarball_stages packaging/tarball_stages.py ${PROJECT_SOURCE_DIR} ${work})
 endif()
