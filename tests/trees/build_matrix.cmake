@@ -120,11 +120,12 @@ string(REPLACE " " "[ \n]+" says
     "installed GoogleTest is 64-bit only, and a 32-bit build takes the toolchain file cmake/toolchains/i686-linux-gnu.cmake")
 set_tests_properties(build.native.m32_without_toolchain PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
 
-# A checkout and a build folder whose paths hold a space and a letter
-# outside ASCII.
+# A checkout and build folders whose paths hold a space, parentheses, an @
+# and a letter outside ASCII: the native tree and the Windows hosts tree.
 morvalen_test_work(build.native.odd_paths work)
 add_test(NAME build.native.odd_paths COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
     -DCXX=${MORVALEN_GXX} -DJOBS=${cell_jobs} -DCELL=${cell_script}
+    -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
     -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/odd_path_cell.cmake)
 set_tests_properties(build.native.odd_paths PROPERTIES PROCESSORS ${cell_jobs})
 
