@@ -1,6 +1,7 @@
-// What a query costs against the cheapest direct platform call for the same
-// file, what loading the module costs against an empty library, and how many
-// heap allocations a query makes (there must be none).
+// What a query costs against the system call it makes, measured beside an
+// A/A control, from one thread to every core; what loading the module costs
+// against an empty library; and how many heap allocations a query makes
+// (there must be none).
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -15,7 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "module_loader.h"
 
@@ -106,7 +110,25 @@ struct bench_file {
     bench_file& operator=(const bench_file&) = delete;
 };
 
-// The cheapest direct calls for the same answer, out of line like the query.
+// The call the module makes, fstatat with its flags, out of line as the
+// query is; the same call again under another name, the A/A control; and
+// the other direct calls for the same answer.
+__attribute__((noinline)) int direct_fstatat(const char* path, std::int64_t& seconds)
+{
+    struct stat buffer;
+    const int result = fstatat(AT_FDCWD, path, &buffer, AT_NO_AUTOMOUNT);
+    seconds = buffer.st_atim.tv_sec;
+    return result;
+}
+
+__attribute__((noinline)) int direct_fstatat_again(const char* path, std::int64_t& seconds)
+{
+    struct stat buffer;
+    const int result = fstatat(AT_FDCWD, path, &buffer, AT_NO_AUTOMOUNT);
+    seconds = buffer.st_atim.tv_sec;
+    return result;
+}
+
 __attribute__((noinline)) int direct_statx(const char* path, std::int64_t& seconds)
 {
     struct statx buffer;
@@ -135,9 +157,24 @@ double block_ns(Call call)
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The query and the direct calls side by side: every iteration times one
-// block of each in turn, so that drift in the machine's speed falls on all
-// of them alike. The iteration time is that of the block of queries.
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The query and the direct calls side by side. Each iteration is a round:
+// one block of each slot, in an order that rotates from round to round, so
+// that no slot always runs first or after the same one. Each ratio is taken
+// within its round, where the machine's speed is the same for both sides,
+// and the median of the rounds is kept. Slot 2 is the call of slot 1 again:
+// its ratio to slot 1 (the A/A control) reads 1 where the method has no
+// bias, and how far it strays is how far any ratio of the run can be
+// trusted. The iteration time is the round's.
 void side_by_side(benchmark::State& state, const bench_file* file)
 {
     // Loaded for this benchmark only, so that the load benchmark starts from
@@ -155,38 +192,150 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     std::string path = file->path;
     TD1 record{};
     std::int64_t seconds = 0;
-    double query_total = 0;
-    double statx_total = 0;
-    double stat_total = 0;
-    double cheaper_total = 0;
     std::uint64_t query_allocations = 0;
-    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
-        const std::uint64_t before = allocations.load();
-        const double query_ns = block_ns([&] {
-            benchmark::DoNotOptimize(query(path.data(), &record));
+    // Every call is made as a host makes the query's, through a pointer that
+    // the compiler cannot see through, and followed by the same barrier.
+    using direct_fn = int (*)(const char*, std::int64_t&);
+    const direct_fn volatile calls[] = {direct_fstatat, direct_fstatat_again, direct_stat, direct_statx};
+    const auto direct_block = [&](std::size_t which) {
+        const direct_fn call = calls[which];
+        return block_ns([&] {
+            benchmark::DoNotOptimize(call(path.c_str(), seconds));
             benchmark::ClobberMemory();
         });
-        query_allocations += allocations.load() - before;
-        const double statx_ns = block_ns([&] { benchmark::DoNotOptimize(direct_statx(path.c_str(), seconds)); });
-        const double stat_ns = block_ns([&] { benchmark::DoNotOptimize(direct_stat(path.c_str(), seconds)); });
-        statx_total += statx_ns;
-        stat_total += stat_ns;
-        // The limit is whichever direct call was cheaper in this round.
-        cheaper_total += std::min(statx_ns, stat_ns);
-        query_total += query_ns;
-        state.SetIterationTime(query_ns * 1e-9);
-    }
-    const auto per_call = [&](double total) {
-        return benchmark::Counter(total / calls_per_block, benchmark::Counter::kAvgIterations);
     };
-    state.counters["query_ns"] = per_call(query_total);
-    state.counters["statx_ns"] = per_call(statx_total);
-    state.counters["stat_ns"] = per_call(stat_total);
-    state.counters["cheaper_ns"] = per_call(cheaper_total);
-    state.counters["allocations_per_query"] = per_call(static_cast<double>(query_allocations));
+    enum : std::uint8_t { query_slot, fstatat_slot, again_slot, stat_slot, statx_slot, slots };
+    std::vector<double> ns[slots];
+    std::vector<double> per_fstatat, control, per_stat, per_statx;
+    std::size_t round = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
+        double block[slots] = {};
+        double total = 0;
+        for (std::size_t turn = 0; turn < slots; ++turn) {
+            const std::size_t slot = (round + turn) % slots;
+            const std::uint64_t before = allocations.load();
+            switch (slot) {
+            case query_slot:
+                block[slot] = block_ns([&] {
+                    benchmark::DoNotOptimize(query(path.data(), &record));
+                    benchmark::ClobberMemory();
+                });
+                query_allocations += allocations.load() - before;
+                break;
+            default:
+                block[slot] = direct_block(slot - 1);
+                break;
+            }
+            total += block[slot];
+        }
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            ns[slot].push_back(block[slot] / calls_per_block);
+        }
+        per_fstatat.push_back(block[query_slot] / block[fstatat_slot]);
+        control.push_back(block[again_slot] / block[fstatat_slot]);
+        per_stat.push_back(block[query_slot] / block[stat_slot]);
+        per_statx.push_back(block[query_slot] / block[statx_slot]);
+        state.SetIterationTime(total * 1e-9);
+        ++round;
+    }
+    state.counters["query_ns"] = median(ns[query_slot]);
+    state.counters["fstatat_ns"] = median(ns[fstatat_slot]);
+    state.counters["stat_ns"] = median(ns[stat_slot]);
+    state.counters["statx_ns"] = median(ns[statx_slot]);
+    state.counters["query_per_fstatat"] = median(per_fstatat);
+    state.counters["control"] = median(control);
+    state.counters["query_per_stat"] = median(per_stat);
+    state.counters["query_per_statx"] = median(per_statx);
+    state.counters["allocations_per_query"] =
+        round == 0 ? 0 : static_cast<double>(query_allocations) / static_cast<double>(round * calls_per_block);
     if (query_allocations != 0) {
         fail(state, "the query allocated on the heap");
     }
+}
+
+// Calls per second of the query and of the direct call with THREADS
+// threads at once, on one file that all share or on a file each: each
+// iteration is a round of one phase of each, every thread calling until the
+// phase's time is up; the ratio of the rates is taken within the round, and
+// the median kept.
+void threads_side_by_side(benchmark::State& state, const std::vector<const bench_file*>* files, int threads,
+                          std::chrono::microseconds phase)
+{
+    const morvalen::host::module module(morvalen::host::default_module_path());
+    const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
+    if (query == nullptr) {
+        fail(state, "the module or its query is missing");
+        return;
+    }
+    for (const bench_file* file : *files) {
+        if (file->path.empty()) {
+            fail(state, "no scratch file could be made");
+            return;
+        }
+    }
+    // The direct call through a pointer, as the query is called.
+    int (*volatile direct_call)(const char*, std::int64_t&) = direct_fstatat;
+    const auto direct = direct_call;
+    // calls_per_second(QUERY): every thread calls until the phase ends.
+    const auto calls_per_second = [&](bool via_module) {
+        std::atomic<bool> start{false};
+        std::atomic<bool> stop{false};
+        std::atomic<std::uint64_t> calls{0};
+        std::vector<std::thread> workers;
+        workers.reserve(static_cast<std::size_t>(threads));
+        for (int index = 0; index < threads; ++index) {
+            workers.emplace_back([&, index] {
+                std::string path = (*files)[static_cast<std::size_t>(index) % files->size()]->path;
+                TD1 record{};
+                std::int64_t seconds = 0;
+                std::uint64_t own = 0;
+                while (!start.load(std::memory_order_acquire)) {
+                }
+                while (!stop.load(std::memory_order_relaxed)) {
+                    for (int i = 0; i < 16; ++i) {
+                        if (via_module) {
+                            benchmark::DoNotOptimize(query(path.data(), &record));
+                        } else {
+                            benchmark::DoNotOptimize(direct(path.c_str(), seconds));
+                        }
+                        benchmark::ClobberMemory();
+                    }
+                    own += 16;
+                }
+                calls.fetch_add(own);
+            });
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        start.store(true, std::memory_order_release);
+        std::this_thread::sleep_for(phase);
+        stop.store(true);
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        return static_cast<double>(calls.load()) / elapsed;
+    };
+    // Three phases a round, rotating: the query, the direct call, and the
+    // direct call again, the A/A control.
+    std::vector<double> query_rates, direct_rates, ratios, control;
+    std::size_t round = 0;
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
+        double rate[3] = {};
+        for (std::size_t turn = 0; turn < 3; ++turn) {
+            const std::size_t phase_index = (round + turn) % 3;
+            rate[phase_index] = calls_per_second(phase_index == 0);
+        }
+        query_rates.push_back(rate[0]);
+        direct_rates.push_back(rate[1]);
+        ratios.push_back(rate[0] / rate[1]);
+        control.push_back(rate[2] / rate[1]);
+        ++round;
+    }
+    state.counters["threads"] = threads;
+    state.counters["query_calls_per_s"] = median(query_rates);
+    state.counters["direct_calls_per_s"] = median(direct_rates);
+    state.counters["query_per_direct"] = median(ratios);
+    state.counters["control"] = median(control);
 }
 
 bool load_and_unload(const std::string& path)
@@ -232,6 +381,37 @@ int main(int argc, char** argv)
     const bench_file disk(here);
     for (const bench_file* file : {&shm, &disk}) {
         benchmark::RegisterBenchmark(("side_by_side/" + file->label).c_str(), side_by_side, file)->UseManualTime();
+    }
+    // From one thread to every core, on one shared file and on a file per
+    // thread, all on tmpfs. MORVALEN_BENCH_PHASE_US is each phase's time
+    // (scripts/bench.sh --short makes it short).
+    const char* phase_us = std::getenv("MORVALEN_BENCH_PHASE_US");
+    const std::chrono::microseconds phase(phase_us != nullptr ? std::strtol(phase_us, nullptr, 10) : 20000);
+    const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    std::vector<int> counts;
+    for (int count = 1; count < cores; count *= 2) {
+        counts.push_back(count);
+    }
+    counts.push_back(cores);
+    std::vector<std::unique_ptr<bench_file>> own_files;
+    own_files.reserve(static_cast<std::size_t>(cores));
+    const std::string tmpfs = scratch != nullptr && *scratch == '/' ? scratch : "/dev/shm";
+    for (int index = 0; index < cores; ++index) {
+        own_files.push_back(std::make_unique<bench_file>(tmpfs));
+    }
+    static const std::vector<const bench_file*> shared{&shm};
+    static std::vector<const bench_file*> each;
+    each.reserve(own_files.size());
+    for (const auto& file : own_files) {
+        each.push_back(file.get());
+    }
+    for (const int count : counts) {
+        benchmark::RegisterBenchmark(("threads/shared/" + std::to_string(count)).c_str(), threads_side_by_side, &shared,
+                                     count, phase)
+            ->Iterations(7);
+        benchmark::RegisterBenchmark(("threads/own/" + std::to_string(count)).c_str(), threads_side_by_side, &each,
+                                     count, phase)
+            ->Iterations(7);
     }
     benchmark::RegisterBenchmark("load_side_by_side", load_side_by_side, morvalen::host::default_module_path(),
                                  here + "/libmorvalen_bench_empty.so")

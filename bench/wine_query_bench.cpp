@@ -1,8 +1,9 @@
 // Under Wine: the Windows module's query against a direct call of what the
 // module imports, on the same file, in one run: the stand-in runtime's
 // _stat64i32 for the reference build, the system's GetFileAttributesExA for
-// the runtime-free one. Blocks of each alternate, and the medians are
-// compared. MORVALEN_MODULE names another copy of the module than the one
+// the runtime-free one, beside an A/A control (the direct call against
+// itself). Blocks of each run in a rotating order, each ratio is taken within
+// its round, and the medians are compared. MORVALEN_MODULE names another copy of the module than the one
 // beside the program, as for the behaviour suite.
 #include <windows.h>
 
@@ -96,24 +97,49 @@ int main(int argc, char** argv)
     TD1 record{};
     alignas(8) unsigned char buffer[48];
     WIN32_FILE_ATTRIBUTE_DATA data{};
+    const auto direct_call = [&] {
+        if (runtime_stat != nullptr) {
+            runtime_stat(path.c_str(), buffer);
+        } else {
+            GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+        }
+    };
+    // Three slots a round, in an order that rotates from round to round: the
+    // query, the direct call, and the direct call again, the A/A control.
+    // Each ratio is taken within its round; the medians are kept.
     std::vector<double> via_module;
     std::vector<double> direct;
+    std::vector<double> ratios;
+    std::vector<double> control;
     for (int round = 0; round < rounds; ++round) {
-        via_module.push_back(block_ns_per_call([&] { query(path.data(), &record); }));
-        if (runtime_stat != nullptr) {
-            direct.push_back(block_ns_per_call([&] { runtime_stat(path.c_str(), buffer); }));
-        } else {
-            direct.push_back(
-                block_ns_per_call([&] { GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data); }));
+        double ns[3] = {};
+        for (int turn = 0; turn < 3; ++turn) {
+            const int slot = (round + turn) % 3;
+            if (slot == 0) {
+                ns[slot] = block_ns_per_call([&] { query(path.data(), &record); });
+            } else {
+                ns[slot] = block_ns_per_call(direct_call);
+            }
         }
+        via_module.push_back(ns[0]);
+        direct.push_back(ns[1]);
+        ratios.push_back(ns[0] / ns[1]);
+        control.push_back(ns[2] / ns[1]);
     }
     DeleteFileA(file.c_str());
 
-    const double module_ns = median(via_module);
-    const double direct_ns = median(direct);
-    std::printf("wine query:  %.0f ns per call\n", module_ns);
-    std::printf("wine direct: %.0f ns per call (%s)\n", direct_ns,
+    // The control's spread: the middle 80% of its rounds.
+    std::vector<double> sorted = control;
+    std::sort(sorted.begin(), sorted.end());
+    const double low = sorted[sorted.size() / 10];
+    const double high = sorted[sorted.size() - 1 - sorted.size() / 10];
+    const double ratio = median(ratios);
+    std::printf("wine query:  %.0f ns per call\n", median(via_module));
+    std::printf("wine direct: %.0f ns per call (%s)\n", median(direct),
                 runtime_stat != nullptr ? "_stat64i32 of the stand-in runtime" : "GetFileAttributesExA");
-    std::printf("wine ratio query/direct: %.3f\n", module_ns / direct_ns);
+    std::printf("wine ratio query/direct: %.4f; A/A control %.4f, its rounds' middle 80%% %.4f to %.4f: %s\n", ratio,
+                median(control), low, high,
+                ratio >= low && ratio <= high ? "the query is within the control's spread"
+                                              : "the query is outside the control's spread");
     return 0;
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the native and Windows benchmarks, runs them all and prints the
-# ratios: query/direct call, heap allocations per query, load cost against an
-# empty library, and the query/direct ratio under Wine for each Windows
-# build: against the stand-in runtime's _stat64i32 for the reference builds,
-# against GetFileAttributesExA for the runtime-free ones.
+# figures (what each means: scripts/bench_ratios.py and the harnesses in
+# bench/): the query against the system call it makes (fstatat) beside an
+# A/A control, and against the cheapest other call; heap allocations per
+# query; calls per second from one thread to every core; load cost against
+# an empty library; and the query/direct ratio under Wine for each Windows
+# build, beside its A/A control: against the stand-in runtime's _stat64i32
+# for the reference builds, against GetFileAttributesExA for the
+# runtime-free ones.
 #   bench.sh            the figures (a few minutes)
 #   bench.sh --short    one short repetition of the native benchmarks, then
 #                       the Wine ones: that it all runs, no figure to trust
@@ -12,7 +16,8 @@ cd "$(dirname "$0")/.."
 native_run=(--benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
 case "${1:-}" in
     "") ;;
-    --short) native_run=(--benchmark_repetitions=1 --benchmark_min_time=0.01) ;;
+    --short) native_run=(--benchmark_repetitions=1 --benchmark_min_time=0.01)
+        export MORVALEN_BENCH_PHASE_US=1000 ;;
     *) echo "usage: bench.sh [--short]" >&2; exit 2 ;;
 esac
 

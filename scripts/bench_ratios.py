@@ -1,9 +1,19 @@
 #!/usr/bin/env python3
-"""Prints the ratios from a Google Benchmark JSON file of morvalen_bench."""
+"""Prints the figures of a Google Benchmark JSON file of morvalen_bench.
+
+Every ratio is the median of ratios taken within a round (bench/query_bench.cpp),
+and over the runs of a repetition the median of those. Beside each run's
+query/fstatat stands its A/A control: the same call as the denominator,
+measured as the query is, which reads 1 where the method has no bias. Where
+it is further than CONTROL_LIMIT from 1, the run says that its ratios
+cannot be judged.
+"""
 import json
 import platform
 import statistics
 import sys
+
+CONTROL_LIMIT = 0.003
 
 
 def main(path):
@@ -20,19 +30,33 @@ def main(path):
     context = report["context"]
     print(f"machine: {platform.node()}, {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
           f"{platform.system()} {platform.release()}")
+    judged = True
     for fs in ("tmpfs", "disk"):
         name = f"side_by_side/{fs}/manual_time"
-        query = median(name, "query_ns")
-        line = f"{fs:5}: query {query:6.0f} ns"
-        for direct in ("statx", "stat", "cheaper"):
-            ratio = statistics.median(run["query_ns"] / run[f"{direct}_ns"] for run in runs[name])
-            line += f", {direct} {median(name, direct + '_ns'):6.0f} ns (query/{direct} {ratio:.3f})"
-        print(line)
+        control = median(name, "control")
+        cheapest = min(("stat", "statx"), key=lambda call: median(name, f"{call}_ns"))
+        print(f"{fs:5}: query {median(name, 'query_ns'):6.0f} ns, fstatat {median(name, 'fstatat_ns'):6.0f} ns: "
+              f"query/fstatat {median(name, 'query_per_fstatat'):.4f}, A/A control {control:.4f}; "
+              f"the cheapest other call, {cheapest}, {median(name, cheapest + '_ns'):6.0f} ns: "
+              f"query/{cheapest} {median(name, 'query_per_' + cheapest):.4f}")
         print(f"{fs:5}: heap allocations per query {max(run['allocations_per_query'] for run in runs[name]):g}")
+        if abs(control - 1) > CONTROL_LIMIT:
+            judged = False
+            print(f"{fs:5}: the A/A control is {control:.4f}, further than {CONTROL_LIMIT:.1%} from 1: the machine "
+                  "was not quiet enough for this run's ratios to be judged")
+    print("threads  file    query calls/s   fstatat calls/s   query/fstatat   A/A control")
+    for name in sorted((name for name in runs if name.startswith("threads/")),
+                       key=lambda name: (name.split("/")[1], int(name.split("/")[2].split("/")[0]))):
+        _, layout, count = name.split("/")[:3]
+        print(f"{count:>7}  {layout:6} {median(name, 'query_calls_per_s'):15.0f} "
+              f"{median(name, 'direct_calls_per_s'):17.0f}   {median(name, 'query_per_direct'):13.4f}   "
+              f"{median(name, 'control'):.4f}")
     name = "load_side_by_side/manual_time"
     ratio = statistics.median(run["module_ns"] / run["empty_ns"] for run in runs[name])
     print(f"load+unload: module {median(name, 'module_ns'):.0f} ns, "
           f"empty library {median(name, 'empty_ns'):.0f} ns (module/empty {ratio:.3f})")
+    if not judged:
+        print("bench: the A/A control strayed: run it again on a quiet machine")
 
 
 if __name__ == "__main__":
