@@ -5,8 +5,8 @@
 #   test.sh                 every stage
 #   test.sh CTEST-OPTION... those ctest selects: -R '^native$' (one stage and
 #                           what it needs)
-#   test.sh --rerun-failed  the stages that failed in the last run, and what
-#                           they need
+#   test.sh --rerun-failed  the stages that failed in the last run, those
+#                           not run because of them, and what they need
 #   test.sh --list          prints each stage's name, which -R takes, and its
 #                           command
 #   test.sh --help          prints this usage
@@ -42,9 +42,9 @@ esac
 
 bash scripts/setup.sh
 cmake -S tests/stages -B "$stages" >/dev/null
-# The stages that failed or were cut short last time, and what they need
-# (ctest adds the stages that make their fixtures); not those that were not
-# run because a stage they need failed, which their need brings back anyway.
+# The stages that failed or were cut short last time, those that were not
+# run because of them, and what they need (ctest adds the stages that make
+# their fixtures): a rerun that passes leaves every stage passed since.
 if [ $# -eq 1 ] && [ "$1" = --rerun-failed ]; then
     last=$(cat build/test-logs/last-run 2>/dev/null || true)
     mapfile -t failed < <(python3 tests/stages/run.py --failed-in "$last")

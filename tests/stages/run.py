@@ -189,14 +189,21 @@ def shared_entries():
 
 
 def failed_in(junit):
-    """The stages that failed in the run whose report is JUNIT, or, where
-    there is none (an interrupted run), that ended with a failure or were
-    cut short, by their records."""
+    """The stages that failed in the run whose report is JUNIT, and those
+    that were not run because a stage they need failed (but not those
+    skipped because they cannot run here); or, where there is no report (an
+    interrupted run), those that ended with a failure or were cut short, by
+    their records."""
     try:
-        return [case.get("name") for case in ElementTree.parse(junit).getroot().iter("testcase")
-                if case.get("status") == "fail"]
+        cases = list(ElementTree.parse(junit).getroot().iter("testcase"))
     except (OSError, ElementTree.ParseError):
-        pass
+        cases = None
+    if cases is not None:
+        def not_run_for_a_failure(case):
+            skipped = case.find("skipped")
+            return case.get("status") == "notrun" and not (
+                skipped is not None and skipped.get("message", "").startswith("SKIP_"))
+        return [case.get("name") for case in cases if case.get("status") == "fail" or not_run_for_a_failure(case)]
     logs = os.path.dirname(junit)
     failed = []
     for log in sorted(name for name in os.listdir(logs) if name.endswith(".log")) if os.path.isdir(logs) else []:
@@ -211,7 +218,9 @@ def failed_in(junit):
 
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--failed-in":
-        print("\n".join(failed_in(sys.argv[2])))
+        # A line each; none at all where nothing failed.
+        for name in failed_in(sys.argv[2]):
+            print(name)
         return
     junit, command = sys.argv[1], sys.argv[2:]
     before = shared_entries()

@@ -97,8 +97,37 @@ def run_case(name, end, interrupt):
     return runner.returncode, os.path.exists(os.path.join(folder, "cleaned")), failures, output
 
 
+# --failed-in over a report: a stage that failed, one not run because it
+# did, and one skipped because it cannot run here; and over a report of a
+# run that failed nothing, which names nothing (not even an empty line).
+REPORT = """<testsuite>
+<testcase name="passed" status="run"/>
+<testcase name="broken" status="fail"><failure message=""/></testcase>
+<testcase name="after-broken" status="notrun"><skipped message="Fixture dependency failed"/></testcase>
+<testcase name="cannot-here" status="notrun"><skipped message="SKIP_RETURN_CODE=77"/></testcase>
+</testsuite>"""
+
+
+def failed_in_cases():
+    failures = []
+    for name, report, expected in (("a failing run", REPORT, "broken\nafter-broken\n"),
+                                   ("a passing run", '<testsuite><testcase name="passed" status="run"/></testsuite>',
+                                    "")):
+        path = os.path.join(WORK, "junit.xml")
+        os.makedirs(WORK, exist_ok=True)
+        with open(path, "w") as file:
+            file.write(report)
+        listed = subprocess.run([sys.executable, RUN_PY, "--failed-in", path], capture_output=True, text=True)
+        if listed.stdout != expected:
+            failures.append(f"--failed-in after {name} printed {listed.stdout!r}, expected {expected!r}")
+    return failures
+
+
 def main():
     failed = 0
+    for failure in failed_in_cases():
+        failed += 1
+        print(f"FAIL: {failure}")
     cases = [
         ("interrupted", "wait", True, lambda status, cleaned: status == 130 and cleaned),
         ("left_behind", "0", False, lambda status, cleaned: status == 0),
