@@ -151,6 +151,11 @@ if [ "$status" -ne 0 ] && grep -q -E '^(E: |Err:[0-9]+ ).* 404 +Not Found' "$log
 fi
 if [ "$status" -ne 0 ] || grep -q -E '^(Lintian|Autopkgtest): (fail|error)' "$log"; then
     tail -40 "$log" >&2
+    # What failed, last, where the stage's summary shows it: the suite's
+    # failed tests with their first messages, lintian's findings at warning
+    # level and above, and autopkgtest's failed tests.
+    python3 tests/stages/failures.py "the $host build's suite" "$log" | sed '/the log.s last lines:$/,$d' >&2
+    grep -E '^[EW]: morvalen|^[a-z][a-z-]* +FAIL' "$log" | sort -u | head -10 | sed 's/^/  /' >&2 || true
     echo "debian-check: the $host build failed; its log: $log" >&2
     exit 1
 fi

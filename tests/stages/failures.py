@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """What a failed stage prints to ctest's output, so that the failure is
 named where a maintainer looks first: each test that failed in the stage's
-own ctest runs, with the first failure message of its output (the suites'
-cases before the build matrix's cells, which are named together after them),
+own ctest runs, with the first failure message of its output and, for a
+GoogleTest case, its values (the suites' cases before the build matrix's
+cells, which are named together after them),
 each "FAIL:" line of a stage that is not a ctest run, then the log's last
 lines and its path.
 
@@ -17,17 +18,31 @@ MESSAGE = re.compile(r"Failure$|FAIL|[Ee]rror|Which is|Expected|Value of|Asserti
 SHOWN = 30
 
 
+# The lines after a GoogleTest failure's location that give its values.
+VALUES = 6
+
+
 def first_messages(lines):
     """{test: its output's first failure message}, from --output-on-failure's
-    blocks after each failed result line."""
-    messages, current = {}, None
+    blocks after each failed result line. For a GoogleTest failure, whose
+    first line is its location alone, the lines after it that say what was
+    expected and what came, up to the next blank or [ line."""
+    messages, current, values = {}, None, 0
     for line in lines:
         result = RESULT.match(line)
         if result:
             current = result.group(1) if result.group(2) else None
+            values = 0
             continue
+        if current and values and line.strip() and not line.lstrip().startswith("["):
+            messages[current] += " | " + line.strip()[:200]
+            values -= 1
+            continue
+        values = 0
         if current and current not in messages and MESSAGE.search(line):
             messages[current] = line.strip()[:200]
+            if line.rstrip().endswith(": Failure"):
+                values = VALUES
     return messages
 
 

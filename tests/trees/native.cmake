@@ -189,6 +189,9 @@ morvalen_python_test(example.python_ctypes examples/python_ctypes_test.py $<TARG
 morvalen_test_work(stages.runner work)
 file(MAKE_DIRECTORY ${work})
 morvalen_python_test(stages.runner stages/run_test.py ${PROJECT_SOURCE_DIR}/tests/stages/run.py ${work})
+# What a failed stage says of its failed tests, from a log of ctest's.
+morvalen_test_work(stages.failures work)
+morvalen_python_test(stages.failures stages/failures_test.py ${PROJECT_SOURCE_DIR}/tests/stages/failures.py ${work})
 # A stage's kept verdict, with stand-in stages in a checkout of their own.
 morvalen_test_work(stages.kept_verdicts work)
 file(MAKE_DIRECTORY ${work})
