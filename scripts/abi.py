@@ -6,6 +6,7 @@ notice, and change or remove nothing a host binds to.
     abi.py elf OLD NEW [OLD_DEBUG_DIR NEW_DEBUG_DIR]
     abi.py pe ARCH OLD NEW
     abi.py baseline [VERSION]
+    abi.py dump SOURCE OUT.abi
 
 `elf`: the native module NEW (an ELF file with its DWARF, or with it in
 NEW_DEBUG_DIR as Debian's -dbgsym packages lay it out) against OLD, the
@@ -22,11 +23,19 @@ keeps its ordinal and its decorated name, which spells the item's whole
 type (llvm-undname's reading is beside it in the baseline, for the reader).
 An export at an ordinal the baseline does not use is an addition.
 
-`baseline`: writes abi/ from the trees that the presets native, windows-x86,
-windows-x64 and windows-arm64-runtime-free build (it builds them first): the
-one step of a release that moves the baseline, run for the release that
-users now have (HACKING.md, "Cutting a release"). VERSION is the project's
-unless given.
+`baseline`: writes abi/: the native module's as `dump` writes it, and the
+exports of the DLLs that the presets windows-x86, windows-x64 and
+windows-arm64-runtime-free build (it builds them first). It is the one step
+of a release that moves the baseline, run for the release that users now
+have (HACKING.md, "Cutting a release"). VERSION is the project's unless
+given.
+
+`dump`: the .abi of the native module built from the tree SOURCE as a
+baseline is: by its own CMake at RelWithDebInfo, in a build folder of its
+own, without link-time optimisation. From an optimised link GCC gives the
+data item's DWARF to the link's artificial unit, and abidw writes from that
+a baseline that misses a change of nmorvalen's type; abidiff still sees it
+between two such modules, and between a plain baseline and one.
 
 Tools are those the build found (MORVALEN_LLVM_READOBJ for llvm-readobj),
 or found by name.
@@ -55,14 +64,15 @@ def run(*command):
 def has_dwarf(elf, debug_dir):
     """Whether NEW's DWARF can be read: in the file, or in the debug file
     its build ID names under debug_dir."""
-    sections = run("readelf", "--wide", "--sections", elf)
+    sections = run(tool("readelf"), "--wide", "--sections", elf)
     if ".debug_info" in sections:
         return True
     if not debug_dir:
         return False
-    note = re.search(r"Build ID: ([0-9a-f]{2})([0-9a-f]+)", run("readelf", "--notes", elf))
+    note = re.search(r"Build ID: ([0-9a-f]{2})([0-9a-f]+)", run(tool("readelf"), "--notes", elf))
     debug = Path(debug_dir) / ".build-id" / note.group(1) / f"{note.group(2)}.debug" if note else None
-    return debug is not None and debug.is_file() and ".debug_info" in run("readelf", "--wide", "--sections", debug)
+    return debug is not None and debug.is_file() and ".debug_info" in run(tool("readelf"), "--wide", "--sections",
+                                                                          debug)
 
 
 def check_elf(old, new, old_debug=None, new_debug=None):
@@ -129,19 +139,30 @@ def check_pe(arch, old, new):
     return 0
 
 
+def dump(source, out, build):
+    """Writes OUT, the .abi of the module built from SOURCE in BUILD, as the
+    header says; returns the project's version."""
+    subprocess.run(["cmake", "-S", str(source), "-B", str(build), "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                    "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF", "-DMORVALEN_BUILD_TESTS=OFF", "-DMORVALEN_BUILD_DEMO=OFF",
+                    "-DMORVALEN_BUILD_BENCHMARKS=OFF", "-DMORVALEN_INSTALL=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", str(build), "--target", "morvalen"], check=True, stdout=subprocess.DEVNULL)
+    # No path of the checkout, and locations by file name alone, so that the
+    # baseline is the same from any checkout.
+    run(tool("abidw"), "--no-corpus-path", "--no-comp-dir-path", "--short-locs", "--out-file", str(out),
+        str(Path(build) / "bin" / "libmorvalen.so.1"))
+    return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", (Path(build) / "CMakeCache.txt").read_text(),
+                     re.M).group(1)
+
+
 def write_baseline(version):
-    version = version or re.search(r"^project\(morvalen VERSION ([0-9.]+)", (TOP / "CMakeLists.txt").read_text(),
-                                   re.M).group(1)
-    for preset in ["native", *ARCHITECTURES.values()]:
+    for preset in ARCHITECTURES.values():
         subprocess.run(["cmake", "--preset", preset], cwd=TOP, check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", "--preset", preset], cwd=TOP, check=True, stdout=subprocess.DEVNULL)
     BASELINE.mkdir(exist_ok=True)
-    library = TOP / "build/native/bin/libmorvalen.so.1"
     machine = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
     abi = BASELINE / f"libmorvalen.so.1.{machine}.abi"
-    # No path of this checkout, and locations by file name alone, so that
-    # the baseline is the same from any checkout.
-    run(tool("abidw"), "--no-corpus-path", "--no-comp-dir-path", "--short-locs", "--out-file", str(abi), str(library))
+    built = dump(TOP, abi, TOP / "build" / "abi-baseline")
+    version = version or built
     lines = [f"# The exports of morvalen.dll in morvalen {version}, each architecture's, as llvm-readobj lists",
              "# them: architecture, ordinal, decorated name, and llvm-undname's reading of the name.",
              "# Written by scripts/abi.py baseline; every build's exports are held to these."]
@@ -162,6 +183,10 @@ def main():
         return check_pe(*args[1:])
     if len(args) in (1, 2) and args[0] == "baseline":
         return write_baseline(args[1] if len(args) == 2 else None)
+    if len(args) == 3 and args[0] == "dump":
+        with tempfile.TemporaryDirectory(prefix="morvalen-abi-dump-") as build:
+            print(f"abi: wrote {args[2]} for morvalen {dump(args[1], args[2], build)}")
+        return 0
     sys.exit(__doc__)
 
 

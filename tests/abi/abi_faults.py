@@ -7,8 +7,8 @@ here.
     abi_faults.py elf ABI_PY BASELINE.abi SOURCE_TOP CXX
     abi_faults.py pe ABI_PY BASELINE.exports ARCH morvalen.dll
 
-elf: the module built from a copy of SOURCE_TOP's sources by CXX, once as
-it is and once for each edit of the table below. pe: copies of a sound DLL
+elf: the module built from a copy of SOURCE_TOP's sources by its own CMake
+with CXX, once as it is and once for each edit of the table below. pe: copies of a sound DLL
 whose export table has two names' ordinals swapped, or one name fewer.
 """
 import shutil
@@ -54,22 +54,43 @@ def check(abi_py, baseline, module, expected, name):
 
 
 def elf(abi_py, baseline, top, cxx):
+    """Each case's module as the tree builds it (its CMake, its flags, link-
+    time optimisation where the tree uses it), held to the baseline, to the
+    sound case's own module, as a release is held to the last one, and to a
+    baseline that abi.py dump writes from the sound case's tree, as the next
+    release's baseline is written."""
     failures = []
     top = Path(top)
     with tempfile.TemporaryDirectory(prefix="morvalen-abi-") as work:
+        sound = None
         for name, edits, expected in ELF_CASES:
             tree = Path(work) / name.replace(" ", "_")
-            shutil.copytree(top / "include", tree / "include")
-            shutil.copytree(top / "src", tree / "src")
+            tree.mkdir()
+            for part in ("CMakeLists.txt", "LICENSE"):
+                shutil.copy2(top / part, tree / part)
+            for part in ("cmake", "include", "src"):
+                shutil.copytree(top / part, tree / part)
             for file, old, new in edits:
                 edit(tree / file, old, new)
-            module = tree / "libmorvalen.so.1"
-            subprocess.run([cxx, "-std=c++20", "-g", "-O2", "-shared", "-fPIC", "-fvisibility=hidden",
-                            "-DMORVALEN_BUILDING", f"-I{tree}/include", f"-I{tree}/src", f"{tree}/src/query.cpp",
-                            f"{tree}/src/items.cpp", f"{tree}/src/posix/file_status.cpp",
-                            f"-Wl,--version-script={tree}/src/posix/exports.map", "-Wl,-soname,libmorvalen.so.1",
-                            "-o", str(module)], check=True)
-            failures += check(abi_py, ["elf", baseline], str(module), expected, name)
+            build = tree / "build"
+            for step in (["cmake", "-S", str(tree), "-B", str(build), "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={cxx}",
+                          "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DMORVALEN_BUILD_TESTS=OFF", "-DMORVALEN_BUILD_DEMO=OFF",
+                          "-DMORVALEN_BUILD_BENCHMARKS=OFF", "-DMORVALEN_INSTALL=OFF"],
+                         ["cmake", "--build", str(build), "--target", "morvalen"]):
+                subprocess.run(step, check=True, stdout=subprocess.DEVNULL)
+            module = str(build / "bin" / "libmorvalen.so.1")
+            if sound is None:
+                # The sound build, and a baseline written from its tree as
+                # abi.py baseline writes one.
+                sound = module
+                written = str(Path(work) / "sound.abi")
+                subprocess.run([sys.executable, abi_py, "dump", str(tree), written], check=True,
+                               stdout=subprocess.DEVNULL)
+            failures += check(abi_py, ["elf", baseline], module, expected, name)
+            if module != sound:
+                failures += check(abi_py, ["elf", sound], module, expected, f"{name}, against the sound build")
+                failures += check(abi_py, ["elf", written], module, expected,
+                                  f"{name}, against a baseline written from the sound tree")
     return failures
 
 
