@@ -35,7 +35,9 @@ baseline is: by its own CMake at RelWithDebInfo, in a build folder of its
 own, without link-time optimisation. From an optimised link GCC gives the
 data item's DWARF to the link's artificial unit, and abidw writes from that
 a baseline that misses a change of nmorvalen's type; abidiff still sees it
-between two such modules, and between a plain baseline and one.
+between two such modules, and between a plain baseline and one. A .abi in
+which a symbol of the module has no declaration (Debian 13's abidw writes
+none for nmorvalen) is refused: it could not catch a change of its type.
 
 Tools are those the build found (MORVALEN_LLVM_READOBJ for llvm-readobj),
 or found by name.
@@ -45,6 +47,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parent.parent
@@ -148,10 +151,34 @@ def dump(source, out, build):
     subprocess.run(["cmake", "--build", str(build), "--target", "morvalen"], check=True, stdout=subprocess.DEVNULL)
     # No path of the checkout, and locations by file name alone, so that the
     # baseline is the same from any checkout.
-    run(tool("abidw"), "--no-corpus-path", "--no-comp-dir-path", "--short-locs", "--out-file", str(out),
-        str(Path(build) / "bin" / "libmorvalen.so.1"))
+    library = Path(build) / "bin" / "libmorvalen.so.1"
+    run(tool("abidw"), "--no-corpus-path", "--no-comp-dir-path", "--short-locs", "--out-file", str(out), str(library))
+    unlinked = unlinked_symbols(out)
+    if unlinked:
+        Path(out).unlink()
+        sys.exit(f"abi: {tool('abidw')} wrote no declaration for {', '.join(unlinked)} of {library}, so a baseline "
+                 "could not catch a change of its type (Debian 13's libabigail 2.6 writes none for nmorvalen); "
+                 "write the baseline with one that does, as Debian 12's 2.2 does")
     return re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.*)$", (Path(build) / "CMakeCache.txt").read_text(),
                      re.M).group(1)
+
+
+def unlinked_symbols(abi):
+    """The symbols the module defines that no declaration of the .abi file
+    ABI names (elf-symbol-id), itself or through an alias: abidiff compares
+    no type for them."""
+    root = ElementTree.parse(abi).getroot()
+    linked = {element.get("elf-symbol-id") for element in root.iter() if element.get("elf-symbol-id")}
+    unlinked = []
+    for symbol in root.iter("elf-symbol"):
+        if symbol.get("is-defined") != "yes":
+            continue
+        names = {symbol.get("name")} | set(filter(None, symbol.get("alias", "").split(",")))
+        aliased = {other.get("name") for other in root.iter("elf-symbol") if symbol.get("name") in
+                   other.get("alias", "").split(",")}
+        if not (names | aliased) & linked:
+            unlinked.append(symbol.get("name"))
+    return unlinked
 
 
 def write_baseline(version):

@@ -84,13 +84,19 @@ def elf(abi_py, baseline, top, cxx):
                 # abi.py baseline writes one.
                 sound = module
                 written = str(Path(work) / "sound.abi")
-                subprocess.run([sys.executable, abi_py, "dump", str(tree), written], check=True,
-                               stdout=subprocess.DEVNULL)
+                dumped = subprocess.run([sys.executable, abi_py, "dump", str(tree), written], capture_output=True,
+                                        text=True)
+                if dumped.returncode != 0:
+                    # A libabigail whose baseline would be blind to a type:
+                    # refused, and said so; no baseline of it is held.
+                    print(f"skipped: a baseline written here: {dumped.stderr.strip()}")
+                    written = None
             failures += check(abi_py, ["elf", baseline], module, expected, name)
             if module != sound:
                 failures += check(abi_py, ["elf", sound], module, expected, f"{name}, against the sound build")
-                failures += check(abi_py, ["elf", written], module, expected,
-                                  f"{name}, against a baseline written from the sound tree")
+                if written:
+                    failures += check(abi_py, ["elf", written], module, expected,
+                                      f"{name}, against a baseline written from the sound tree")
     return failures
 
 
