@@ -154,8 +154,11 @@ else()
         morvalen_find_tool(MORVALEN_LLVM_RC llvm NAMES llvm-rc llvm-rc-19)
     endif()
     set(res ${CMAKE_CURRENT_BINARY_DIR}/morvalen.res)
+    # llvm-rc reads an argument that starts with / as an option, as rc.exe
+    # does: a tree under /check or /dev reads as /c or /d and its value,
+    # and the script goes missing. After --, an argument is a file.
     add_custom_command(OUTPUT ${res}
-        COMMAND ${MORVALEN_LLVM_RC} -no-preprocess -fo ${res} ${rc}
+        COMMAND ${MORVALEN_LLVM_RC} -no-preprocess -fo ${res} -- ${rc}
         DEPENDS ${rc} ${PROJECT_SOURCE_DIR}/cmake/templates/version.rc.in
         COMMENT "The version resource of morvalen.dll"
         VERBATIM)

@@ -120,15 +120,6 @@ string(REPLACE " " "[ \n]+" says
     "installed GoogleTest is 64-bit only, and a 32-bit build takes the toolchain file cmake/toolchains/i686-linux-gnu.cmake")
 set_tests_properties(build.native.m32_without_toolchain PROPERTIES PASS_REGULAR_EXPRESSION "${says}")
 
-# A checkout and build folders whose paths hold a space, parentheses, an @
-# and a letter outside ASCII: the native tree and the Windows hosts tree.
-morvalen_test_work(build.native.odd_paths work)
-add_test(NAME build.native.odd_paths COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
-    -DCXX=${MORVALEN_GXX} -DJOBS=${cell_jobs} -DCELL=${cell_script}
-    -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/odd_path_cell.cmake)
-set_tests_properties(build.native.odd_paths PROPERTIES PROCESSORS ${cell_jobs})
-
 # Embedded with add_subdirectory, with each option the README names.
 foreach(option BUILD_TESTS BUILD_DEMO INSTALL WERROR)
     string(TOLOWER ${option} option_name)
@@ -148,6 +139,18 @@ morvalen_find_tool(MORVALEN_LLVM_OBJDUMP llvm NAMES llvm-objdump llvm-objdump-19
 morvalen_find_tool(MORVALEN_CLANG_CL clang-19 NAMES clang-cl-19)
 morvalen_find_tool(MORVALEN_LLD_LINK_19 lld-19 NAMES lld-link-19)
 set(module_check ${CMAKE_CURRENT_SOURCE_DIR}/binary/check_module.py)
+# A checkout and build folders whose paths hold a space, parentheses, an @
+# and a letter outside ASCII, under a folder that the Windows tools could
+# read as an option: the native tree, the Windows hosts tree and clang-cl's
+# module.
+morvalen_test_work(build.native.odd_paths work)
+add_test(NAME build.native.odd_paths COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work}
+    -DCXX=${MORVALEN_GXX} -DJOBS=${cell_jobs} -DCELL=${cell_script}
+    -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
+    -DCLANG_CL=${CMAKE_CURRENT_SOURCE_DIR}/platform_compiler/clang-cl.cmake -DPYTHON=${MORVALEN_PYTHON}
+    -DCHECK=${module_check} -DREADOBJ=${MORVALEN_LLVM_READOBJ} -DOBJDUMP=${MORVALEN_LLVM_OBJDUMP}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/odd_path_cell.cmake)
+set_tests_properties(build.native.odd_paths PROPERTIES PROCESSORS ${cell_jobs})
 # morvalen_module_cell(NAME TOOLCHAIN ARCH FLAVOUR BUILD_TYPE [ARGS...])
 function(morvalen_module_cell name toolchain arch flavour build_type)
     morvalen_test_work(${name} work)
