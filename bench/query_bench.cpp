@@ -378,9 +378,16 @@ int main(int argc, char** argv)
     // removes whatever an interrupted run left in it.
     const char* scratch = std::getenv("MORVALEN_SCRATCH");
     const bench_file shm(scratch != nullptr && *scratch == '/' ? scratch : "/dev/shm");
-    const bench_file disk(here);
-    for (const bench_file* file : {&shm, &disk}) {
-        benchmark::RegisterBenchmark(("side_by_side/" + file->label).c_str(), side_by_side, file)->UseManualTime();
+    // A file on a disk: beside the program, or in /var/tmp where the tree is
+    // on tmpfs. Where neither is on a disk, that layout is not measured, and
+    // scripts/bench_ratios.py says so.
+    auto disk = std::make_unique<bench_file>(here);
+    if (disk->label == "tmpfs") {
+        disk = std::make_unique<bench_file>("/var/tmp");
+    }
+    benchmark::RegisterBenchmark(("side_by_side/" + shm.label).c_str(), side_by_side, &shm)->UseManualTime();
+    if (disk->label != shm.label) {
+        benchmark::RegisterBenchmark("side_by_side/disk", side_by_side, disk.get())->UseManualTime();
     }
     // From one thread to every core, on one shared file and on a file per
     // thread, all on tmpfs. MORVALEN_BENCH_PHASE_US is each phase's time

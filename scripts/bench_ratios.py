@@ -33,6 +33,9 @@ def main(path):
     judged = True
     for fs in ("tmpfs", "disk"):
         name = f"side_by_side/{fs}/manual_time"
+        if name not in runs:
+            print(f"{fs:5}: not measured: no folder of the program's, /dev/shm's or /var/tmp's is on {fs}")
+            continue
         control = median(name, "control")
         cheapest = min(("stat", "statx"), key=lambda call: median(name, f"{call}_ns"))
         print(f"{fs:5}: query {median(name, 'query_ns'):6.0f} ns, fstatat {median(name, 'fstatat_ns'):6.0f} ns: "
