@@ -142,30 +142,6 @@ trap 'trap "" INT TERM; kill -TERM "$sbuild" 2>/dev/null; wait "$sbuild"; exit 1
 wait "$sbuild" || status=$?
 trap - INT TERM
 [ -f "$log" ] || { tail -40 "$out/sbuild.log" >&2; echo "debian-check: sbuild left no log at $log" >&2; exit 1; }
-grep -h -E "^[0-9]+% tests passed|^morvalen: .*the tests are skipped|^(Status|Lintian|Autopkgtest|Build-Time): " "$log" | sort -u
-if [ "$status" -ne 0 ] && grep -q -E '^(E: |Err:[0-9]+ ).* 404 +Not Found' "$log"; then
-    echo "skipped: the package registry answers 404 for $host packages that the build needs:" \
-        "$(grep -E ' 404 +Not Found' "$log" | grep -o -E '/[^/ ]+_'"$host"'\.deb' | sed 's|^/||; s|%2[bB]|+|g' |
-            sort -u | head -3 | tr '\n' ' ')"
-    exit 77
-fi
-if [ "$status" -ne 0 ] || grep -q -E '^(Lintian|Autopkgtest): (fail|error)' "$log"; then
-    tail -40 "$log" >&2
-    # What failed, last, where the stage's summary shows it: the suite's
-    # failed tests with their first messages, lintian's findings at warning
-    # level and above, and autopkgtest's failed tests.
-    python3 tests/stages/failures.py "the $host build's suite" "$log" | sed '/the log.s last lines:$/,$d' >&2
-    grep -E '^[EW]: morvalen|^[a-z][a-z-]* +FAIL' "$log" | sort -u | head -10 | sed 's/^/  /' >&2 || true
-    echo "debian-check: the $host build failed; its log: $log" >&2
-    exit 1
-fi
-if [ "$host" != "$arch" ]; then
-    if ! grep -q -E '^100% tests passed' "$log"; then
-        echo "debian-check: the $host build ran no suite: its programs cannot run here (is qemu's $handler handler enabled? scripts/setup.sh enables it: /proc/sys/fs/binfmt_misc/qemu-$handler); its log: $log" >&2
-        exit 1
-    fi
-fi
-tests="$(sed -n -E 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | head -1)"
-echo "debian-check: $host: ${tests:-no} tests, $(grep -c -E '^[[:space:]]+[0-9]+ - .* \(Skipped\)$' "$log" || true) skipped, $SECONDS s"
+bash scripts/debian-verdict.sh "$host" "$handler" "$status" "$log"
 echo "$key" >"$out/passed"
-echo "debian-check: passed"
+echo "debian-check: passed in $SECONDS s"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# scripts/debian-check.sh where it used to go wrong, in a copy of the tree of
-# its own, as root: an earlier run's source package, made from the tree as
-# it stands, lies in build/deb, as scripts/package.sh leaves it; then a
-# symbol is deleted from debian/libmorvalen1.symbols. The check must build
-# the tree as it is now and fail on that symbol, not pass on the earlier
-# package.
+# scripts/debian-check.sh where it used to go wrong. First its verdict
+# (scripts/debian-verdict.sh) on build logs: a cross build's real log
+# (logs/cross_build_arm64.build, cut short) and that log as it reads when
+# the suite did not run, when the registry lacks a package, when a test,
+# lintian or the build failed; a build whose suite did not run must fail,
+# whatever sbuild says. Then, in a copy of the tree of its own, as root: an
+# earlier run's source package, made from the tree as it stands, lies in
+# build/deb, as scripts/package.sh leaves it; then a symbol is deleted from
+# debian/libmorvalen1.symbols. The check must build the tree as it is now
+# and fail on that symbol, not pass on the earlier package.
 #   debian_check_faults.sh
 set -euo pipefail
 if [ $# -ne 0 ]; then
@@ -30,6 +34,28 @@ copy() {
     tree="$(ls -d "$work/$1"/morvalen-*/)"
     echo "${tree%/}"
 }
+
+# name  sbuild's status  exit  what its output must say  the log's change (sed)
+log_cases=(
+    "passes|0|0|arm64: 94 tests, 2 skipped|"
+    "programs_cannot_run|0|1|the arm64 build ran no suite|/^\tcd obj-/,/Leaving directory/c morvalen: arm64 programs cannot run on this amd64 machine: the tests are skipped"
+    "no_check|0|1|the arm64 build ran no suite|/^\tcd obj-/,/Leaving directory/d"
+    "registry_404|2|77|needs: libc6_2.36-9+deb12u9_arm64.deb|\$a E: Failed to fetch http://deb.debian.org/debian/pool/main/g/glibc/libc6_2.36-9%2bdeb12u9_arm64.deb  404  Not Found [IP: 127.0.0.1 80]"
+    "test_failed|2|1|AccessTimeTest.NeverWritesThroughThePath|s/^100% tests passed, 0 tests failed/99% tests passed, 1 tests failed/; s/NeverWritesThroughThePath ....   Passed/NeverWritesThroughThePath ....***Failed/; /^The following tests did not run:/i The following tests FAILED:\n\t  3 - AccessTimeTest.NeverWritesThroughThePath (Failed)"
+    "lintian_failed|0|1|E: morvalen: library-not-linked-against-libc|s/^Lintian: pass/Lintian: fail/; \$a E: morvalen: library-not-linked-against-libc usr/lib/x86_64-linux-gnu/libmorvalen.so.1"
+)
+for case in "${log_cases[@]}"; do
+    IFS='|' read -r name status expected says change <<<"$case"
+    sed -e "$change" "$source_tree/tests/packaging/logs/cross_build_arm64.build" >"$work/$name.build"
+    result=0
+    output="$(bash "$source_tree/scripts/debian-verdict.sh" arm64 aarch64 "$status" "$work/$name.build" 2>&1)" || result=$?
+    if [ "$result" -ne "$expected" ] || [[ $output != *"$says"* ]]; then
+        fail "$name: the verdict on the log exited $result (not $expected), or said no \"$says\":"
+        sed 's/^/    /' <<<"$output" | tail -15
+    else
+        echo "ok: $name: exit $result, \"$says\""
+    fi
+done
 
 # The verdict is a function of the tree's source package and the build
 # root: where both are those of the last run that passed, it stands.

@@ -180,6 +180,13 @@ morvalen_python_test(docs.commands docs/doc_commands.py check ${PROJECT_SOURCE_D
 morvalen_python_test(docs.commands_faults docs/doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/docs/doc_commands.py)
 morvalen_python_test(docs.output docs/doc_output_test.py)
 morvalen_python_test(docs.layout docs/layout_names_src.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
+# The README's platforms and the cross builds that the test command runs:
+# Debian's list, where this is Debian.
+find_program(MORVALEN_DPKG_ARCHITECTURE dpkg-architecture)
+if(MORVALEN_DPKG_ARCHITECTURE)
+    morvalen_python_test(docs.readme_platforms docs/readme_platforms.py ${PROJECT_SOURCE_DIR}/README.md
+        ${PROJECT_SOURCE_DIR})
+endif()
 # The README's table of inputs and the suites that hold the module to it.
 morvalen_python_test(docs.readme_inputs docs/readme_inputs.py ${PROJECT_SOURCE_DIR}/README.md
     $<TARGET_FILE:morvalen_behaviour_tests>)
