@@ -22,7 +22,7 @@ if [ $# -lt 2 ]; then
     echo "usage: arm64-wine-run.sh TREE [--start|--stop] PROGRAM [ARG...]" >&2
     exit 2
 fi
-root=/var/tmp/morvalen-arm64-wine/bookworm-wine64-arm64-2
+root="$(bash "$(dirname "$0")/roots.sh" arm64-wine)"
 if [ ! -d "$root" ]; then
     echo "arm64-wine-run: no arm64 Wine root at $root: run scripts/setup.sh as root" >&2
     exit 1

@@ -39,8 +39,8 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-tarball="/root/.cache/sbuild/$dist-$arch-2.tar"
-testbed="/root/.cache/sbuild/$dist-$arch-minbase-2.tar"
+tarball="$(bash scripts/roots.sh build)"
+testbed="$(bash scripts/roots.sh testbed)"
 # The roots this build uses: a cross build runs no autopkgtest.
 roots=("$tarball")
 [ "$host" != "$arch" ] || roots+=("$testbed")

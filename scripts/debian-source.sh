@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 umask 022
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"
 
-version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(bash scripts/version.sh)"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 if [ "${debian_version%-*}" != "$version" ]; then
     echo "debian-source: debian/changelog says $debian_version, the project is $version" >&2

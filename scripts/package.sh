@@ -17,7 +17,7 @@ umask 022
 export TZ=UTC
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}"
 
-version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(bash scripts/version.sh)"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 
 # debian/ as a sponsor's review lays it out: wrap-and-sort -ast's layout (one

@@ -53,12 +53,12 @@ while [ $# -gt 0 ]; do
     *) [ -z "$tag" ] || usage; tag="$1"; shift ;;
     esac
 done
-tag="${tag:-v$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}"
+tag="${tag:-v$(bash scripts/version.sh)}"
 commit="$(git rev-parse --verify --quiet "refs/tags/$tag^{commit}")" || {
     echo "release: no tag $tag in this repository (git tag -l lists them)" >&2
     exit 1
 }
-version="$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p')"
+version="$(bash scripts/version.sh "$commit")"
 if [ "$tag" != "v$version" ]; then
     echo "release: tag $tag is of a tree whose version is $version" >&2
     exit 1

@@ -181,24 +181,24 @@ made_once() { # NAME PATH COMMAND...: runs COMMAND with PATH.partial in place of
 # only some of the release's architectures (Debian 12's: amd64, arm64, armhf,
 # i386 and ppc64el), so that a cross build's libc6 for any other is of the
 # same version as the root's own, as Multi-Arch: same needs. A root's name
-# changes with what goes into it, so that an older one is never taken for it.
+# changes with what goes into it (scripts/roots.sh names them).
 dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
 mirror="$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | grep -v -m1 security || true)"
 [ -n "$mirror" ] || mirror="$(awk '$1 == "deb" && $2 !~ /security/ { print $2; exit }' /etc/apt/sources.list 2>/dev/null)"
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
-own_folder /root/.cache/sbuild
-made_once "sbuild's build root" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture)-2.tar" \
+build_root="$(bash "$(dirname "$0")/roots.sh" build)"
+testbed="$(bash "$(dirname "$0")/roots.sh" testbed)"
+arm64_root="$(bash "$(dirname "$0")/roots.sh" arm64-wine)"
+own_folder "$(dirname "$build_root")"
+made_once "sbuild's build root" "$build_root" \
     mmdebstrap --quiet --variant=buildd --include=ca-certificates,apt-utils --format=tar "$dist" {} \
         "deb $mirror $dist main" "deb $mirror $dist-updates main"
-made_once "autopkgtest's minimal testbed" "/root/.cache/sbuild/$dist-$(dpkg --print-architecture)-minbase-2.tar" \
+made_once "autopkgtest's minimal testbed" "$testbed" \
     mmdebstrap --quiet --variant=minbase --format=tar "$dist" {} \
         "deb $mirror $dist main" "deb $mirror $dist-updates main"
 
 # Debian 12's arm64 Wine, which qemu runs through the machine's handler.
-# The root's name changes with what goes into it, so that an older one is
-# never taken for it.
-own_folder /var/tmp/morvalen-arm64-wine
-arm64_root=/var/tmp/morvalen-arm64-wine/bookworm-wine64-arm64-2
+own_folder "$(dirname "$arm64_root")"
 made_once "the arm64 Wine root" "$arm64_root" \
     mmdebstrap --quiet --mode=root --variant=apt --architectures=amd64,arm64 --include=wine64:arm64 bookworm {}
 problems=$(dpkg --root="$arm64_root" --verify 2>&1 | head -3)

@@ -61,7 +61,7 @@ done
 # root: where both are those of the last run that passed, it stands.
 bash "$source_tree/scripts/debian-source.sh" "$work/key" >/dev/null
 key="$(sha256sum <"$(ls "$work"/key/*.dsc)" | cut -d' ' -f1)"
-key="$key $(cat /root/.cache/sbuild/"$(. /etc/os-release && echo "$VERSION_CODENAME")-$(dpkg --print-architecture)"{,-minbase}-2.tar |
+key="$key $(cat "$(bash "$source_tree/scripts/roots.sh" build)" "$(bash "$source_tree/scripts/roots.sh" testbed)" |
     sha256sum | cut -d' ' -f1)"
 passed="$source_tree/build/debian-faults.passed"
 if [ -f "$passed" ] && [ "$(cat "$passed")" = "$key" ]; then

@@ -37,7 +37,7 @@ fail() {
     failed=$((failed + 1))
 }
 
-version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(bash scripts/version.sh)"
 next="${version%.*}.$((${version##*.} + 1))"
 sed -i "s/^project(morvalen VERSION $version /project(morvalen VERSION $next /" CMakeLists.txt
 # The entry is the maintainer's, as debian/control names them: anyone
@@ -143,7 +143,7 @@ fi
 
 # The upgrade in place, and the purge, in a copy of the minimal testbed.
 dist="$(. /etc/os-release && echo "$VERSION_CODENAME")"
-testbed="/root/.cache/sbuild/$dist-$arch-minbase-2.tar"
+testbed="$(bash scripts/roots.sh testbed)"
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: the upgrade in place needs root, whose minimal testbed scripts/setup.sh makes"
 elif [ ! -f "$testbed" ]; then

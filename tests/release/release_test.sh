@@ -126,7 +126,7 @@ gpg --batch --armor --export-options export-minimal --export "$key" >debian/upst
 git add --all
 git -c user.name="morvalen release test" -c user.email=release-test@example.invalid \
     commit --quiet --allow-empty --no-verify -m "the tree as it stands"
-version="$(sed -n 's/^project(morvalen VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+version="$(bash scripts/version.sh)"
 echo "an untracked file of the checkout" >NOT-IN-THE-RELEASE
 # The tag, as HACKING says: signed, of that commit.
 git tag --delete "v$version" >/dev/null 2>&1 || true

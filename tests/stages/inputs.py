@@ -9,7 +9,6 @@ the checkout is no git work tree, it prints nothing, and nothing is kept.
 
     inputs.py CHECKOUT
 """
-import glob
 import hashlib
 import os
 import subprocess
@@ -53,8 +52,10 @@ def main():
             digest.update(f"{handler}: {open(os.path.join(binfmt, handler)).readline()}".encode())
         except OSError:
             pass
-    for root in sorted(glob.glob(os.path.expanduser("~root/.cache/sbuild/*.tar"))
-                       + glob.glob("/var/tmp/morvalen-arm64-wine/*")):
+    # The machine's roots, wherever the checkout is.
+    roots_sh = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "roots.sh")
+    roots = subprocess.run(["bash", roots_sh], capture_output=True, text=True, check=True).stdout.split()[1::2]
+    for root in filter(os.path.exists, roots):
         status = os.stat(root)
         digest.update(f"{root} {status.st_size} {status.st_mtime_ns}\0".encode())
     for name in ENVIRONMENT:
