@@ -79,31 +79,10 @@ export TMPDIR
 trap 'rm -rf --one-file-system "$TMPDIR"' EXIT
 
 out="$PWD/build/sbuild/$host"
-next="$PWD/build/sbuild/$host.next"
-rm -rf --one-file-system "$next"
-dsc="$(bash scripts/debian-source.sh "$next/source")"
+rm -rf --one-file-system "$out"
+dsc="$(bash scripts/debian-source.sh "$out/source")"
 debian_version="$(dpkg-parsechangelog -l debian/changelog -S Version)"
 echo "debian-check: made $(basename "$dsc") from the tree"
-# A clean build is a function of the source package (which holds every file
-# of git's index and names its tarballs' checksums), the roots, the options
-# and, for a cross build, the handler that runs its programs: where all are
-# those of the last run that passed, its verdict stands and its results stay.
-handler_state=none
-if [ "$handler" != - ]; then
-    handler_state=absent
-    if [ -f "/proc/sys/fs/binfmt_misc/qemu-$handler" ]; then
-        handler_state="$(sha256sum <"/proc/sys/fs/binfmt_misc/qemu-$handler" | cut -d' ' -f1)"
-    fi
-fi
-key="$(sha256sum <"$dsc" | cut -d' ' -f1) $(cat "${roots[@]}" | sha256sum | cut -d' ' -f1) $host $handler_state $DEB_BUILD_OPTIONS"
-if [ -f "$out/passed" ] && [ "$(cat "$out/passed")" = "$key" ]; then
-    rm -rf --one-file-system "$next"
-    echo "debian-check: passed: the source package, the roots and the options are those of the last run that passed ($out)"
-    exit 0
-fi
-rm -rf --one-file-system "$out"
-mv "$next" "$out"
-dsc="$out/source/$(basename "$dsc")"
 
 # Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
 # the newer one that the package follows; the .changes names the build
@@ -143,5 +122,4 @@ wait "$sbuild" || status=$?
 trap - INT TERM
 [ -f "$log" ] || { tail -40 "$out/sbuild.log" >&2; echo "debian-check: sbuild left no log at $log" >&2; exit 1; }
 bash scripts/debian-verdict.sh "$host" "$handler" "$status" "$log"
-echo "$key" >"$out/passed"
 echo "debian-check: passed in $SECONDS s"

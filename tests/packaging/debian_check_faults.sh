@@ -57,19 +57,6 @@ for case in "${log_cases[@]}"; do
     fi
 done
 
-# The verdict is a function of the tree's source package and the build
-# root: where both are those of the last run that passed, it stands.
-bash "$source_tree/scripts/debian-source.sh" "$work/key" >/dev/null
-key="$(sha256sum <"$(ls "$work"/key/*.dsc)" | cut -d' ' -f1)"
-key="$key $(cat "$(bash "$source_tree/scripts/roots.sh" build)" "$(bash "$source_tree/scripts/roots.sh" testbed)" |
-    sha256sum | cut -d' ' -f1)"
-passed="$source_tree/build/debian-faults.passed"
-if [ -f "$passed" ] && [ "$(cat "$passed")" = "$key" ]; then
-    echo "ok: the source package and the build root are those of the last run that passed ($passed)"
-    exit 0
-fi
-rm -f "$passed"
-
 echo "== stale_source"
 tree="$(copy stale_source)"
 mkdir -p "$tree/build"
@@ -100,5 +87,3 @@ fi
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
-mkdir -p "$source_tree/build"
-echo "$key" >"$passed"

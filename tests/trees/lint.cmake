@@ -17,8 +17,14 @@ file(GLOB_RECURSE morvalen_lint_sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/bench/*.h ${PROJECT_SOURCE_DIR}/bench/*.cpp
     ${PROJECT_SOURCE_DIR}/fuzz/*.h ${PROJECT_SOURCE_DIR}/fuzz/*.cpp)
 
+# A failure names the files and the command that lays them out.
 add_test(NAME lint.clang_format
-    COMMAND ${MORVALEN_CLANG_FORMAT} --dry-run -Werror ${morvalen_lint_sources})
+    COMMAND sh -c [[
+out=$("$0" --dry-run -Werror "$@" 2>&1) && exit 0
+printf '%s\n' "$out"
+files=$(printf '%s\n' "$out" | sed -n 's/:[0-9]*:[0-9]*: error: code should be clang-formatted.*//p' | sort -u | sed "s/.*/'&'/" | tr '\n' ' ')
+echo "lint: laid out otherwise than $0 lays them out; to mend: $0 -i $files"
+exit 1]] ${MORVALEN_CLANG_FORMAT} ${morvalen_lint_sources})
 
 morvalen_clang_tidy_test(lint.clang_tidy ${MORVALEN_RUN_CLANG_TIDY} ${PROJECT_BINARY_DIR}
     "${PROJECT_SOURCE_DIR}/(src|host|tests|bench|fuzz)/"

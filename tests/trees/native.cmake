@@ -179,7 +179,7 @@ morvalen_python_test(docs.commands docs/doc_commands.py check ${PROJECT_SOURCE_D
     ${PROJECT_SOURCE_DIR}/HACKING.md)
 morvalen_python_test(docs.commands_faults docs/doc_commands_test.py ${CMAKE_CURRENT_SOURCE_DIR}/docs/doc_commands.py)
 morvalen_python_test(docs.output docs/doc_output_test.py)
-morvalen_python_test(docs.layout docs/layout_names_src.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
+morvalen_python_test(docs.layout docs/layout_names.py ${PROJECT_SOURCE_DIR}/HACKING.md ${PROJECT_SOURCE_DIR})
 # The README's platforms and the cross builds that the test command runs:
 # Debian's list, where this is Debian.
 find_program(MORVALEN_DPKG_ARCHITECTURE dpkg-architecture)
