@@ -12,7 +12,8 @@ struct access_time_case {
     std::int32_t remainder;
 };
 
-// Expected values are worked out by hand, not by the module's formula.
+// Expected values are worked out by hand, not by the module's formula. The
+// ARM64 tree's table (tests/freestanding/access_times.cmake) reads them here.
 const access_time_case access_time_cases[] = {
     {"Epoch", 0, 0, 0},
     {"OneSecond", 1, 0, 1},
@@ -31,6 +32,7 @@ const access_time_case access_time_cases[] = {
     {"DivisorBeforeEpoch", -2147483647, -1, 0},
     {"TwoPow31BeforeEpoch", -2147483648, -1, -1},
     {"TwoPow32MinusFiveBeforeEpoch", -4294967291, 0, 5},
+    {"TwoPow33PlusSeven", 8589934599, 0, 7},
     {"TwoPow40PlusSeven", 1099511627776LL + 7, 0, 7},
 };
 

@@ -186,7 +186,10 @@ def reader_environment():
 
 
 def selects_something(root, command):
-    """Why COMMAND, one that cannot run here as written, names nothing; or None."""
+    """Why COMMAND, one that cannot run here as written, names nothing; or None.
+    Each command of an `&&` list is held so."""
+    if " && " in command:
+        return next(filter(None, (selects_something(root, part) for part in command.split(" && "))), None)
     try:
         words = shlex.split(command)
     except ValueError as error:

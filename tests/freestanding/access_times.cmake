@@ -1,44 +1,47 @@
-# Gives files of WORK access times across the 32-bit boundaries, then runs
-# the freestanding host HOST once on them all, on a missing file and on a
-# null path, under Wine through RUN (with TREE, the build tree, as its first
-# argument), and compares each line with what the rule gives, worked out
-# here: the time's low 32 bits read as a signed number t, then t divided by
-# 2147483647, truncated toward zero, and the remainder, with the sign of t.
-# A failed query gives -1, with both fields written as 0.
+# Gives files of WORK the access times of the behaviour suite's table
+# (tests/behaviour/access_time_test.cpp), whose quotients and remainders
+# are worked out by hand there, then runs the freestanding host HOST once on
+# them all, on a missing file and on a null path, under Wine through RUN
+# (with TREE, the build tree, as its first argument), and compares each line
+# with the table's. A failed query gives -1, with both fields written as 0.
+# A time that the file system under WORK cannot hold is skipped, and says so.
 #   cmake -DRUN=... -DTREE=... -DHOST=... -DWORK=... -P access_times.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-# The epoch, one second before it, each side of the divisor and of 2^31 and
-# 2^32, 2^32 + 5, the earliest second that a signed 32-bit time holds, and
-# a time past 2^33, which every file system here holds (1901 to 2446).
-set(times 0 -1 1 2147483646 2147483647 2147483648 2147483649 2147483650 4294967295 4294967296 4294967301
-    -2147483647 -2147483648 8589934599)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../behaviour/access_time_test.cpp" suite)
+string(REGEX MATCH "access_time_cases\\[\\] = {([^;]*)};" table "${suite}")
+string(REGEX MATCHALL "{\"[A-Za-z0-9]+\", [^,}]+, -?[0-9]+, -?[0-9]+}" rows "${CMAKE_MATCH_1}")
+list(LENGTH rows count)
+if(count LESS 10)
+    message(FATAL_ERROR "found ${count} rows in the behaviour suite's table of access times")
+endif()
 set(arguments)
 set(expected)
 set(cases)
 set(index 0)
-foreach(time IN LISTS times)
+foreach(row IN LISTS rows)
+    string(REGEX MATCH "{\"([A-Za-z0-9]+)\", ([^,}]+), (-?[0-9]+), (-?[0-9]+)}" _ "${row}")
+    set(name ${CMAKE_MATCH_1})
+    set(quotient ${CMAKE_MATCH_3})
+    set(remainder ${CMAKE_MATCH_4})
+    string(REPLACE "LL" "" time "${CMAKE_MATCH_2}")
+    math(EXPR time "${time}")
     math(EXPR index "${index} + 1")
     set(file "${WORK}/accessed_${index}")
     file(WRITE "${file}" "")
-    execute_process(COMMAND touch -a -d @${time} "${file}" COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND touch -a -d @${time} "${file}" RESULT_VARIABLE touched OUTPUT_QUIET ERROR_QUIET)
     execute_process(COMMAND stat -c %X "${file}" OUTPUT_VARIABLE held OUTPUT_STRIP_TRAILING_WHITESPACE
         COMMAND_ERROR_IS_FATAL ANY)
-    if(NOT held STREQUAL time)
-        message(FATAL_ERROR "the file system under ${WORK} holds ${held} for an access time of ${time}")
+    if(NOT touched EQUAL 0 OR NOT held STREQUAL time)
+        message(STATUS "skipped: ${name}: the file system under ${WORK} holds ${held} for an access time of ${time}")
+        continue()
     endif()
-    math(EXPR low "(${time}) & 4294967295")
-    if(low GREATER_EQUAL 2147483648)
-        math(EXPR low "${low} - 4294967296")
-    endif()
-    math(EXPR quotient "${low} / 2147483647")
-    math(EXPR remainder "${low} % 2147483647")
     # Named from WORK, where the host runs: it splits its command line at
     # spaces, and the tree's path may hold one.
     list(APPEND arguments "accessed_${index}")
     list(APPEND expected "0 ${quotient} ${remainder}")
-    list(APPEND cases "access time ${time}")
+    list(APPEND cases "${name}, access time ${time}")
 endforeach()
 list(APPEND arguments "missing" "(null)")
 list(APPEND expected "-1 0 0" "-1 0 0")
