@@ -70,32 +70,24 @@ in_root() {
     ' in-root "$own" "$root" "$tree" "$PWD" "${environment[@]}" "$@"
 }
 
-case "$1" in
---stop)
-    # 1: no server was running; anything else is the server's own failure.
-    status=0
-    in_root /usr/lib/wine/wineserver64 -k 2>/dev/null || status=$?
-    if [ "$status" -gt 1 ]; then
-        echo "arm64-wine-run: could not stop the server of $own/prefix (wineserver -k: exit $status)" >&2
-        exit "$status"
-    fi
-    in_root /usr/lib/wine/wineserver64 -w
-    exit 0
-    ;;
---start)
-    shift
-    # As wine-run.sh: a server left by an interrupted run is ended first;
-    # the new one holds no stream of the caller's; the first program under
-    # it starts Wine's own services, which stay as long as it does.
-    in_root /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    in_root /usr/lib/wine/wineserver64 -w
-    # A prefix that an interrupted start left half made is made afresh.
+server() { in_root /usr/lib/wine/wineserver64 "$@"; }
+program() { in_root /usr/lib/wine/wine64 "$@"; }
+. "$(dirname "$0")/wine-server.sh"
+# A prefix that an interrupted start left half made is made afresh.
+fresh_prefix() {
     if [ ! -e "$own/prefix.made" ]; then
         rm -rf --one-file-system "$own/prefix"
         mkdir "$own/prefix"
     fi
-    in_root /usr/lib/wine/wineserver64 -p300 </dev/null >/dev/null 2>&1
-    in_root /usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+}
+case "$1" in
+--stop)
+    stop_server arm64-wine-run "$own/prefix"
+    exit 0
+    ;;
+--start)
+    shift
+    start_server fresh_prefix
     touch "$own/prefix.made"
     ;;
 esac

@@ -123,9 +123,9 @@ done
 # (/usr/share/binfmts/qemu-NAME), Debian 13's through systemd-binfmt
 # (/usr/lib/binfmt.d/qemu-NAME.conf, the line that the kernel's register
 # file takes). A machine that started since, or a root that had none
-# mounted then or no systemd, enables them here the same way: aarch64 for
-# the arm64 Wine root, and one for each architecture that Debian's cross
-# builds run the suite for.
+# mounted then, enables them here by the same tool: aarch64 for the arm64
+# Wine root, and one for each architecture that Debian's cross builds run
+# the suite for. Only a root without systemd gets the line by hand.
 architectures="$(bash "$(dirname "$0")/debian-architectures.sh" 2>/dev/null)" || {
     update
     architectures="$(bash "$(dirname "$0")/debian-architectures.sh")"
@@ -141,6 +141,8 @@ for handler in $(printf '%s\n' "${handlers[@]}" | sort -u); do
         continue
     elif [ -f "/usr/share/binfmts/qemu-$handler" ]; then
         update-binfmts --enable "qemu-$handler"
+    elif [ -f "/usr/lib/binfmt.d/qemu-$handler.conf" ] && [ -x /usr/lib/systemd/systemd-binfmt ]; then
+        /usr/lib/systemd/systemd-binfmt "/usr/lib/binfmt.d/qemu-$handler.conf"
     elif [ -f "/usr/lib/binfmt.d/qemu-$handler.conf" ]; then
         grep -v -E '^([#;]|$)' "/usr/lib/binfmt.d/qemu-$handler.conf" >"$binfmt/register"
     else

@@ -12,12 +12,7 @@
 # build found them (build/PRESET/CMakeCache.txt: MORVALEN_WINE_RUN). The
 # prefix is made on first use; outside it, only the server's folder in /tmp,
 # which --stop removes.
-#
-# Without --start, the first program starts a server that ends a few
-# seconds after the last program does. A program that connects while it is
-# ending fails (`recvmsg: Connection reset by peer`) or crashes at its own
-# exit, so a test suite starts the server once with --start and ends it with
-# --stop.
+# How the server is started and stopped: wine-server.sh.
 set -euo pipefail
 if [ $# -lt 5 ] || [[ "$1" != win32 && "$1" != win64 ]]; then
     echo "usage: wine-run.sh win32|win64 WINE WINESERVER PREFIX PROGRAM [ARG...]" >&2
@@ -57,17 +52,13 @@ if [ "$WINEARCH" = win64 ]; then
     no_randomisation=(setarch "$(uname -m)" -R)
 fi
 
+server() { "$wineserver" "$@"; }
+program() { "${no_randomisation[@]}" "$wine" "$@"; }
+. "$(dirname "$0")/wine-server.sh"
 case "$1" in
 --stop)
     [ -d "$WINEPREFIX" ] || exit 0
-    # 1: no server was running; anything else is the server's own failure.
-    status=0
-    "$wineserver" -k 2>/dev/null || status=$?
-    if [ "$status" -gt 1 ]; then
-        echo "wine-run: could not stop the server of $WINEPREFIX (wineserver -k: exit $status)" >&2
-        exit "$status"
-    fi
-    "$wineserver" -w
+    stop_server wine-run "$WINEPREFIX"
     # The server keeps its socket in a folder of /tmp that the prefix's
     # wineserver file names, and leaves it when it ends; the next server of
     # the prefix makes it again.
@@ -81,18 +72,7 @@ case "$1" in
 --start)
     shift
     mkdir -p "$WINEPREFIX"
-    # A server of this prefix left by an interrupted run is ended first, and
-    # one still ending is waited for. The new one keeps no stream of the
-    # caller's, which would otherwise wait for it to end, and stays until
-    # --stop or until no program has run for five minutes, so that an
-    # interrupted suite leaves it only that long.
-    "$wineserver" -k 2>/dev/null || true
-    "$wineserver" -w
-    "$wineserver" -p300 </dev/null >/dev/null 2>&1
-    # The first program under a server starts Wine's own services, which
-    # stay as long as it does: started here, they hold no stream of a later
-    # program's caller either.
-    "${no_randomisation[@]}" "$wine" wineboot </dev/null >/dev/null 2>&1
+    start_server
     ;;
 esac
 exec "${no_randomisation[@]}" "$wine" "$@"
