@@ -39,24 +39,39 @@ fi
 # dpkg-buildpackage writes beside the source tree, so the tree it builds is
 # the source package's copy inside build/.
 out=build/deb
-rm -rf --one-file-system "$out"
-bash scripts/debian-source.sh "$out" >/dev/null
-# The binary packages, and the source package again, in one .changes.
-(cd "$out/morvalen-$version" && dpkg-buildpackage -us -uc >../build.log 2>&1) || {
-    tail -40 "$out/build.log" >&2
-    exit 1
-}
-# Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
-# the newer one that the package follows. Where the tree publishes the
-# release key, lintian asks for the tarball's signature beside it, which
-# only a release has (scripts/release.sh makes it).
-# Debian 12's lintian leaves a file in TMPDIR at each run (mldbm-elf-*):
-# it gets a folder of the build's own, removed after it.
-mkdir "$out/lintian-tmp"
-TMPDIR="$PWD/$out/lintian-tmp" lintian --fail-on error,warning --display-level ">=warning" \
-    --suppress-tags newer-standards-version,orig-tarball-missing-upstream-signature \
-    "$out"/morvalen_"$debian_version"_*.changes
-rm -rf --one-file-system "$out/lintian-tmp"
+next=build/deb.next
+bash scripts/debian-source.sh "$next" >/dev/null
+# The packages are a function of the source package (every file of git's
+# index), the build options and the machine's packages: where all are those
+# of the last build that passed, its packages stay. The test command's
+# stages keep their verdicts themselves; this is for scripts/release.sh,
+# which runs this script once for each cut of the same checkout.
+key="$(sha256sum <"$next/morvalen_$debian_version.dsc" | cut -d' ' -f1) ${DEB_BUILD_OPTIONS:-}"
+key="$key $(dpkg-query -W | sha256sum | cut -d' ' -f1)"
+if [ -f "$out/.passed" ] && [ "$(cat "$out/.passed")" = "$key" ]; then
+    rm -rf --one-file-system "$next"
+    echo "package: the Debian packages of this source package are made already, in $out"
+else
+    rm -rf --one-file-system "$out"
+    mv "$next" "$out"
+    # The binary packages, and the source package again, in one .changes.
+    (cd "$out/morvalen-$version" && dpkg-buildpackage -us -uc >../build.log 2>&1) || {
+        tail -40 "$out/build.log" >&2
+        exit 1
+    }
+    # Debian 12's lintian knows the Standards-Version up to 4.6.2 and warns of
+    # the newer one that the package follows. Where the tree publishes the
+    # release key, lintian asks for the tarball's signature beside it, which
+    # only a release has (scripts/release.sh makes it).
+    # Debian 12's lintian leaves a file in TMPDIR at each run (mldbm-elf-*):
+    # it gets a folder of the build's own, removed after it.
+    mkdir "$out/lintian-tmp"
+    TMPDIR="$PWD/$out/lintian-tmp" lintian --fail-on error,warning --display-level ">=warning" \
+        --suppress-tags newer-standards-version,orig-tarball-missing-upstream-signature \
+        "$out"/morvalen_"$debian_version"_*.changes
+    rm -rf --one-file-system "$out/lintian-tmp"
+    echo "$key" >"$out/.passed"
+fi
 
 mapfile -t presets < <(cmake --list-presets=package | sed -n 's/^  "\(.*\)".*/\1/p')
 for preset in "${presets[@]}"; do

@@ -26,7 +26,8 @@
 #   (and the source package those of the cut under umask 022 in UTC);
 # - the README's commands fail over a damaged SHA256SUMS;
 # - release.sh refuses a certificate not issued to the licence's holder;
-# - the next patch release, cut in the clone, keeps this one's interface
+# - the next patch release, cut beside the rest in a clone of the clone,
+#   keeps this one's interface
 #   (tests/release/next_release.sh).
 #   tests/release/release_test.sh        (from the top of the tree)
 set -euo pipefail
@@ -36,6 +37,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/morvalen-release.XXXXXX")"
 export GNUPGHOME="$(mktemp -d /tmp/morvalen-gpg.XXXXXX)"
 tsa_pid=""
 downloads_pid=""
+next_pid=""
 # end PID SCRIPT: ends the server that this test started as PID, and nothing
 # else: PID is checked to be that server still before it is signalled.
 end() {
@@ -46,6 +48,11 @@ end() {
 }
 cleanup() {
     gpgconf --kill gpg-agent 2>/dev/null || true
+    # The next release runs in a process group of its own: all of it ends.
+    if [ -n "$next_pid" ] && grep -qF tests/release/next_release.sh "/proc/$next_pid/cmdline" 2>/dev/null; then
+        kill -- "-$next_pid" 2>/dev/null || true
+        wait "$next_pid" 2>/dev/null || true
+    fi
     end "$tsa_pid" tests/release/tsa.py
     end "$downloads_pid" tests/release/downloads.py
     rm -rf --one-file-system "$work" "$GNUPGHOME"
@@ -149,6 +156,14 @@ for unsigned in "SHA256SUMS and morvalen_$version.orig.tar.gz (no --gpg-key)" \
 done
 ls "$out"/*.asc >/dev/null 2>&1 && fail "release.sh without a key made $(ls "$out"/*.asc)"
 mv "$out" "$work/unsigned"
+# The next release, as HACKING says to cut it, held to NEWS.md's promise
+# against this one (its interface, hosts and packages, which signing leaves
+# as they are): cut beside the cuts and checks below, in a clone of the
+# clone of its own, since it commits and tags there; its lines come last.
+git clone --quiet "$clone" "$work/next-clone"
+setsid bash "$tree/tests/release/next_release.sh" "$work/next-clone" "$work" "$work/unsigned" \
+    >"$work/next.log" 2>&1 </dev/null &
+next_pid=$!
 
 # Signed without a timestamp, it says so.
 bash scripts/release.sh --authenticode "$work/authenticode.pem" "$work/authenticode.key" "v$version" \
@@ -304,8 +319,10 @@ for file in "$work/unsigned"/*.zip "$work/unsigned"/*.deb "$work/unsigned/morval
 done
 echo "ok: the tarball, zips and .deb files have the bytes of the tree's own, made at another path, under umask 077 and TZ=UTC-14"
 
-# The next release, as HACKING says to cut it, held to NEWS.md's promise
-# against this one.
-bash "$tree/tests/release/next_release.sh" "$clone" "$work" "$out" || fail "the next release"
+next_status=0
+wait "$next_pid" || next_status=$?
+next_pid=""
+cat "$work/next.log"
+[ "$next_status" -eq 0 ] || fail "the next release (exit $next_status)"
 echo "release test: $failed failed"
 [ "$failed" -eq 0 ]
