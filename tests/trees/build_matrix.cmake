@@ -8,7 +8,7 @@
 # toolchain files and with the platform compiler's own command line
 # (clang-cl) and a toolchain of the developer's.
 set(matrix_build_types "" Debug Release RelWithDebInfo MinSizeRel)
-set(cell_script ${CMAKE_CURRENT_SOURCE_DIR}/packaging/build_cell.cmake)
+set(cell_script ${CMAKE_CURRENT_SOURCE_DIR}/matrix/build_cell.cmake)
 # A native cell builds with as many jobs as it declares to ctest, so that
 # the matrix keeps to ctest's job limit whatever the generator's default.
 set(cell_jobs 3)
@@ -126,7 +126,7 @@ foreach(option BUILD_TESTS BUILD_DEMO INSTALL WERROR)
     set(name build.embedded.${option_name})
     morvalen_test_work(${name} work)
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${work} -DOPTION=${option}
-        -DJOBS=${cell_jobs} -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/embedded_cell.cmake)
+        -DJOBS=${cell_jobs} -P ${CMAKE_CURRENT_SOURCE_DIR}/matrix/embedded_cell.cmake)
     set_tests_properties(${name} PROPERTIES PROCESSORS ${cell_jobs})
 endforeach()
 
@@ -149,7 +149,7 @@ add_test(NAME build.native.odd_paths COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT
     -DTOOLCHAIN=${PROJECT_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
     -DCLANG_CL=${CMAKE_CURRENT_SOURCE_DIR}/platform_compiler/clang-cl.cmake -DPYTHON=${MORVALEN_PYTHON}
     -DCHECK=${module_check} -DREADOBJ=${MORVALEN_LLVM_READOBJ} -DOBJDUMP=${MORVALEN_LLVM_OBJDUMP}
-    -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/odd_path_cell.cmake)
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/matrix/odd_path_cell.cmake)
 set_tests_properties(build.native.odd_paths PROPERTIES PROCESSORS ${cell_jobs})
 # morvalen_module_cell(NAME TOOLCHAIN ARCH FLAVOUR BUILD_TYPE [ARGS...])
 function(morvalen_module_cell name toolchain arch flavour build_type)

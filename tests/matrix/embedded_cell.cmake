@@ -1,8 +1,8 @@
 # A project that builds morvalen inside itself (add_subdirectory) with one of
-# the options the README names, as a user of it does: OPTION=TESTS runs the
-# module's tests, DEMO the demo host, INSTALL installs, WERROR builds with
+# the options the README names, as a user of it does: OPTION=BUILD_TESTS runs the
+# module's tests, BUILD_DEMO the demo host, INSTALL installs, WERROR builds with
 # warnings as errors.
-#   cmake -DSOURCE=... -DWORK=... -DOPTION=TESTS|DEMO|INSTALL|WERROR -DJOBS=... -P embedded_cell.cmake
+#   cmake -DSOURCE=... -DWORK=... -DOPTION=BUILD_TESTS|BUILD_DEMO|INSTALL|WERROR -DJOBS=... -P embedded_cell.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/run_step.cmake)
 file(REMOVE_RECURSE "${WORK}")
 file(WRITE "${WORK}/parent/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
