@@ -5,8 +5,10 @@
 #   test.sh                 every stage
 #   test.sh CTEST-OPTION... those ctest selects: -R '^native$' (one stage and
 #                           what it needs)
-#   test.sh --rerun-failed  the stages that failed in the last run, those
-#                           not run because of them, and what they need
+#   test.sh --rerun-failed  the stages that failed or were cut short in the
+#                           last run, those not run because of them, and
+#                           what they need; after a run that failed nothing,
+#                           says so and runs nothing
 #   test.sh --list          prints each stage's name, which -R takes, and its
 #                           command
 #   test.sh --help          prints this usage
