@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,9 +170,18 @@ double median(std::vector<double> values)
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// A new order of `order`'s slots for each round, drawn at random from a fixed
+// seed: over the rounds each slot runs first, last and after each other one
+// alike, where a rotation would always run a slot after the same one.
+template <std::size_t n>
+void shuffle_order(std::array<std::size_t, n>& order, std::mt19937& random)
+{
+    std::shuffle(order.begin(), order.end(), random);
+}
+
 // The query and the direct calls side by side. Each iteration is a round:
-// one block of each slot, in an order that rotates from round to round, so
-// that no slot always runs first or after the same one. Each ratio is taken
+// one block of each slot, in an order drawn afresh for each round
+// (shuffle_order). Each ratio is taken
 // within its round, where the machine's speed is the same for both sides,
 // and the median of the rounds is kept. Slot 2 is the call of slot 1 again:
 // its ratio to slot 1 (the A/A control) reads 1 where the method has no
@@ -208,11 +220,14 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     std::vector<double> ns[slots];
     std::vector<double> per_fstatat, control, per_stat, per_statx;
     std::size_t round = 0;
+    std::mt19937 random(1);
+    std::array<std::size_t, slots> order{};
+    std::iota(order.begin(), order.end(), 0);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         double block[slots] = {};
         double total = 0;
-        for (std::size_t turn = 0; turn < slots; ++turn) {
-            const std::size_t slot = (round + turn) % slots;
+        shuffle_order(order, random);
+        for (const std::size_t slot : order) {
             const std::uint64_t before = allocations.load();
             switch (slot) {
             case query_slot:
@@ -315,21 +330,21 @@ void threads_side_by_side(benchmark::State& state, const std::vector<const bench
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         return static_cast<double>(calls.load()) / elapsed;
     };
-    // Three phases a round, rotating: the query, the direct call, and the
-    // direct call again, the A/A control.
+    // Three phases a round, in an order drawn for each round: the query, the
+    // direct call, and the direct call again, the A/A control.
     std::vector<double> query_rates, direct_rates, ratios, control;
-    std::size_t round = 0;
+    std::mt19937 random(1);
+    std::array<std::size_t, 3> order{0, 1, 2};
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         double rate[3] = {};
-        for (std::size_t turn = 0; turn < 3; ++turn) {
-            const std::size_t phase_index = (round + turn) % 3;
+        shuffle_order(order, random);
+        for (const std::size_t phase_index : order) {
             rate[phase_index] = calls_per_second(phase_index == 0);
         }
         query_rates.push_back(rate[0]);
         direct_rates.push_back(rate[1]);
         ratios.push_back(rate[0] / rate[1]);
         control.push_back(rate[2] / rate[1]);
-        ++round;
     }
     state.counters["threads"] = threads;
     state.counters["query_calls_per_s"] = median(query_rates);

@@ -2,9 +2,10 @@
 // module imports, on the same file, in one run: the stand-in runtime's
 // _stat64i32 for the reference build, the system's GetFileAttributesExA for
 // the runtime-free one, beside an A/A control (the direct call against
-// itself). Blocks of each run in a rotating order, each ratio is taken within
-// its round, and the medians are compared. MORVALEN_MODULE names another copy of the module than the one
-// beside the program, as for the behaviour suite.
+// itself). Blocks of each run in an order drawn afresh for each round, each
+// ratio is taken within its round, and the medians are compared.
+// MORVALEN_MODULE names another copy of the module than the one beside the
+// program, as for the behaviour suite.
 #include <windows.h>
 
 #include <algorithm>
@@ -104,17 +105,20 @@ int main(int argc, char** argv)
             GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
         }
     };
-    // Three slots a round, in an order that rotates from round to round: the
-    // query, the direct call, and the direct call again, the A/A control.
-    // Each ratio is taken within its round; the medians are kept.
+    // Three slots a round, in an order drawn at random from a fixed seed for
+    // each round, so that each slot runs first, last and after each other one
+    // alike: the query, the direct call, and the direct call again, the A/A
+    // control. Each ratio is taken within its round; the medians are kept.
     std::vector<double> via_module;
     std::vector<double> direct;
     std::vector<double> ratios;
     std::vector<double> control;
+    std::mt19937 order_random(1);
+    int order[3] = {0, 1, 2};
     for (int round = 0; round < rounds; ++round) {
         double ns[3] = {};
-        for (int turn = 0; turn < 3; ++turn) {
-            const int slot = (round + turn) % 3;
+        std::shuffle(order, order + 3, order_random);
+        for (const int slot : order) {
             if (slot == 0) {
                 ns[slot] = block_ns_per_call([&] { query(path.data(), &record); });
             } else {

@@ -8,15 +8,21 @@
 # build, beside its A/A control: against the stand-in runtime's _stat64i32
 # for the reference builds, against GetFileAttributesExA for the
 # runtime-free ones.
+# The native figures pool the repetitions of several runs of the program:
+# each run places its code, stack and data anew (address randomisation),
+# and one placement can bias a run's ratios, its A/A control's too, by half
+# a percent, which no repetition within the run undoes.
 #   bench.sh            the figures (a few minutes)
 #   bench.sh --short    one short repetition of the native benchmarks, then
 #                       the Wine ones: that it all runs, no figure to trust
 set -euo pipefail
 cd "$(dirname "$0")/.."
-native_run=(--benchmark_repetitions=15 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
+native_run=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true --benchmark_min_time=0.2)
+processes=5
 case "${1:-}" in
     "") ;;
     --short) native_run=(--benchmark_repetitions=1 --benchmark_min_time=0.01)
+        processes=1
         export MORVALEN_BENCH_PHASE_US=1000 ;;
     *) echo "usage: bench.sh [--short]" >&2; exit 2 ;;
 esac
@@ -30,10 +36,14 @@ for preset in native "${windows[@]}"; do
     cmake --build --preset "$preset" >/dev/null
 done
 
-json=build/native/bench.json
-build/native/bin/morvalen_bench "${native_run[@]}" --benchmark_out="$json" --benchmark_out_format=json \
-    >/dev/null 2>build/native/bench.log
-python3 scripts/bench_ratios.py "$json"
+rm -f build/native/bench-*.json
+jsons=()
+for run in $(seq "$processes"); do
+    jsons+=("build/native/bench-$run.json")
+    build/native/bin/morvalen_bench "${native_run[@]}" --benchmark_out="${jsons[-1]}" --benchmark_out_format=json \
+        >/dev/null 2>build/native/bench.log
+done
+python3 scripts/bench_ratios.py "${jsons[@]}"
 
 for preset in "${windows[@]}"; do
     # The Wine of the tree's architecture, as its configuration found it.

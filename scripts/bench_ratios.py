@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Prints the figures of a Google Benchmark JSON file of morvalen_bench.
+"""Prints the figures of Google Benchmark JSON files of morvalen_bench, one
+for each run of the program (scripts/bench.sh says why several).
 
 Every ratio is the median of ratios taken within a round (bench/query_bench.cpp),
-and over the runs of a repetition the median of those. Beside each run's
+and over the repetitions of every run the median of those. Beside each run's
 query/fstatat stands its A/A control: the same call as the denominator,
 measured as the query is, which reads 1 where the method has no bias. Where
 it is further than CONTROL_LIMIT from 1, the run says that its ratios
@@ -16,20 +17,21 @@ import sys
 CONTROL_LIMIT = 0.003
 
 
-def main(path):
-    with open(path) as file:
-        report = json.load(file)
+def main(paths):
     runs = {}
-    for run in report["benchmarks"]:
-        if run.get("run_type") == "iteration" and "error_occurred" not in run:
-            runs.setdefault(run["run_name"], []).append(run)
+    for path in paths:
+        with open(path) as file:
+            report = json.load(file)
+        for run in report["benchmarks"]:
+            if run.get("run_type") == "iteration" and "error_occurred" not in run:
+                runs.setdefault(run["run_name"], []).append(run)
 
     def median(name, key):
         return statistics.median(run[key] for run in runs[name])
 
     context = report["context"]
     print(f"machine: {platform.node()}, {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
-          f"{platform.system()} {platform.release()}")
+          f"{platform.system()} {platform.release()}; {len(paths)} runs of the program")
     judged = True
     for fs in ("tmpfs", "disk"):
         name = f"side_by_side/{fs}/manual_time"
@@ -63,4 +65,6 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    if len(sys.argv) < 2:
+        sys.exit("usage: bench_ratios.py JSON...")
+    main(sys.argv[1:])

@@ -39,13 +39,17 @@ constexpr unsigned ticks_per_second_shift = 7;
 constexpr std::uint32_t five_to_the_seventh = 78125;
 constexpr std::int64_t seconds_from_1601_to_1970 = 11644473600;
 
-// floor(ticks / 10^7). On x86 a 64-bit division calls a helper of the C
-// runtime, and this module has none, so the division is long division by
+// floor(ticks / 10^7). A 64-bit machine divides by the constant with one
+// multiplication. On x86 a 64-bit division calls a helper of the C runtime,
+// and this module has none, so there the division is long division by
 // bytes in 32-bit arithmetic: the remainder stays below 5^7 < 2^17, so a
 // remainder and a byte fit in 25 bits.
 static std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
 {
     const std::uint64_t dividend = ticks >> ticks_per_second_shift;
+    if constexpr (sizeof(void*) == 8) {
+        return dividend / five_to_the_seventh;
+    }
     const std::uint32_t halves[2] = {static_cast<std::uint32_t>(dividend >> 32), static_cast<std::uint32_t>(dividend)};
     std::uint64_t quotient = 0;
     std::uint32_t remainder = 0;

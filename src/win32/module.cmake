@@ -26,6 +26,12 @@ endif()
 target_sources(morvalen PRIVATE
     ${file_status}
     win32/entry.cpp)
+# The module's sources compiled as one translation unit, so that the file-
+# status layer is inlined into the query: each call level costs a return
+# that the processor mispredicts after the system's call, about 10 ns a
+# query under Wine, a fifth of a percent. Link-time optimisation would do the same, but could
+# drop the compiler support functions that no bitcode calls yet.
+set_target_properties(morvalen PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 # The export table, given to the linker by a path inside the build tree that
 # is the same in every build: the linker keeps its command line in the PDB.
 # The path is taken from where the link runs: Ninja links from the top of the
