@@ -220,7 +220,7 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     std::vector<double> ns[slots];
     std::vector<double> per_fstatat, control, per_stat, per_statx;
     std::size_t round = 0;
-    std::mt19937 random(1);
+    std::mt19937 random(1); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same orders in every run, by design.
     std::array<std::size_t, slots> order{};
     std::iota(order.begin(), order.end(), 0);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
@@ -333,7 +333,7 @@ void threads_side_by_side(benchmark::State& state, const std::vector<const bench
     // Three phases a round, in an order drawn for each round: the query, the
     // direct call, and the direct call again, the A/A control.
     std::vector<double> query_rates, direct_rates, ratios, control;
-    std::mt19937 random(1);
+    std::mt19937 random(1); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same orders in every run, by design.
     std::array<std::size_t, 3> order{0, 1, 2};
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design.
         double rate[3] = {};

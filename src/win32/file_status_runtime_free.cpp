@@ -64,8 +64,11 @@ static std::uint64_t whole_seconds(std::uint64_t ticks) noexcept
 }
 
 // The file system keeps a time as a signed count of ticks; before 1601 it
-// is negative, and the seconds are rounded toward minus infinity.
-static std::int64_t seconds_since_1970(const FILETIME& time) noexcept
+// is negative, and the seconds are rounded toward minus infinity. Out of
+// line, so that the system's call stays in the query's own frame: a call
+// made after the system's returns cheaply, while each frame that is left
+// after it costs a return the processor mispredicts.
+static __declspec(noinline) std::int64_t seconds_since_1970(const FILETIME& time) noexcept
 {
     const std::uint64_t bits = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     const bool before_1601 = (bits >> 63) != 0;
