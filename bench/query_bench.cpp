@@ -268,70 +268,143 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     }
 }
 
+// THREADS workers, made once for a benchmark and kept, that call in phases
+// the coordinator starts and ends: one thread's start and end, a mispredicted
+// wake-up or a migration would weigh on a phase of its own. A phase's rate is
+// the sum of the workers' own rates, each timed by its worker from the first
+// call it makes in the phase to the last, so that how soon a worker sees a
+// phase start or end does not count.
+class worker_pool {
+public:
+    using call_fn = void (*)(void* context, int index);
+
+    worker_pool(int threads, void* context, const call_fn* calls)
+        : context_(context), calls_(calls), rates_(static_cast<std::size_t>(threads))
+    {
+        workers_.reserve(static_cast<std::size_t>(threads));
+        for (int index = 0; index < threads; ++index) {
+            workers_.emplace_back([this, index] { work(index); });
+        }
+    }
+    ~worker_pool()
+    {
+        which_.store(quit);
+        started_.fetch_add(1, std::memory_order_release);
+        for (std::thread& worker : workers_) {
+            worker.join();
+        }
+    }
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
+
+    // Calls per second of calls_[WHICH] on every worker at once, for PHASE
+    // from the moment every worker has begun.
+    double rate(int which, std::chrono::microseconds phase)
+    {
+        ready_.store(0);
+        done_.store(0);
+        which_.store(which);
+        const std::uint64_t number = started_.fetch_add(1, std::memory_order_release) + 1;
+        wait_for(ready_);
+        std::this_thread::sleep_for(phase);
+        stopped_.store(number, std::memory_order_release);
+        wait_for(done_);
+        return std::accumulate(rates_.begin(), rates_.end(), 0.0);
+    }
+
+private:
+    static constexpr int quit = -1;
+
+    void wait_for(const std::atomic<int>& workers) const
+    {
+        while (workers.load(std::memory_order_acquire) != static_cast<int>(workers_.size())) {
+        }
+    }
+
+    void work(int index)
+    {
+        std::uint64_t seen = 0;
+        for (;;) {
+            while (started_.load(std::memory_order_acquire) == seen) {
+            }
+            seen = started_.load(std::memory_order_acquire);
+            const int which = which_.load(std::memory_order_relaxed);
+            if (which == quit) {
+                return;
+            }
+            const call_fn call = calls_[which];
+            ready_.fetch_add(1, std::memory_order_release);
+            std::uint64_t calls = 0;
+            const auto begin = std::chrono::steady_clock::now();
+            while (stopped_.load(std::memory_order_relaxed) != seen) {
+                for (int i = 0; i < 16; ++i) {
+                    call(context_, index);
+                }
+                calls += 16;
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            rates_[static_cast<std::size_t>(index)] = static_cast<double>(calls) / seconds;
+            done_.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    void* context_;
+    const call_fn* calls_;
+    std::vector<double> rates_;
+    std::vector<std::thread> workers_;
+    std::atomic<std::uint64_t> started_{0};
+    std::atomic<std::uint64_t> stopped_{0};
+    std::atomic<int> which_{0};
+    std::atomic<int> ready_{0};
+    std::atomic<int> done_{0};
+};
+
+// What a worker calls with: the query, and each worker's path.
+struct thread_calls {
+    morvalen::host::query_fn query;
+    std::vector<std::string> paths;
+};
+
 // Calls per second of the query and of the direct call with THREADS
 // threads at once, on one file that all share or on a file each: each
-// iteration is a round of one phase of each, every thread calling until the
-// phase's time is up; the ratio of the rates is taken within the round, and
-// the median kept.
+// iteration is a round of three phases, the query's, the direct call's and
+// the direct call's again (the A/A control), in an order drawn for each
+// round; the ratios of the rates are taken within the round, and the
+// medians kept.
 void threads_side_by_side(benchmark::State& state, const std::vector<const bench_file*>* files, int threads,
                           std::chrono::microseconds phase)
 {
     const morvalen::host::module module(morvalen::host::default_module_path());
-    const auto query = module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query);
-    if (query == nullptr) {
+    thread_calls context{module.find_as<morvalen::host::query_fn>(morvalen::host::symbols.query), {}};
+    if (context.query == nullptr) {
         fail(state, "the module or its query is missing");
         return;
     }
-    for (const bench_file* file : *files) {
+    for (int index = 0; index < threads; ++index) {
+        const bench_file* file = (*files)[static_cast<std::size_t>(index) % files->size()];
         if (file->path.empty()) {
             fail(state, "no scratch file could be made");
             return;
         }
+        context.paths.push_back(file->path);
     }
-    // The direct call through a pointer, as the query is called.
-    int (*volatile direct_call)(const char*, std::int64_t&) = direct_fstatat;
-    const auto direct = direct_call;
-    // calls_per_second(QUERY): every thread calls until the phase ends.
-    const auto calls_per_second = [&](bool via_module) {
-        std::atomic<bool> start{false};
-        std::atomic<bool> stop{false};
-        std::atomic<std::uint64_t> calls{0};
-        std::vector<std::thread> workers;
-        workers.reserve(static_cast<std::size_t>(threads));
-        for (int index = 0; index < threads; ++index) {
-            workers.emplace_back([&, index] {
-                std::string path = (*files)[static_cast<std::size_t>(index) % files->size()]->path;
-                TD1 record{};
-                std::int64_t seconds = 0;
-                std::uint64_t own = 0;
-                while (!start.load(std::memory_order_acquire)) {
-                }
-                while (!stop.load(std::memory_order_relaxed)) {
-                    for (int i = 0; i < 16; ++i) {
-                        if (via_module) {
-                            benchmark::DoNotOptimize(query(path.data(), &record));
-                        } else {
-                            benchmark::DoNotOptimize(direct(path.c_str(), seconds));
-                        }
-                        benchmark::ClobberMemory();
-                    }
-                    own += 16;
-                }
-                calls.fetch_add(own);
-            });
-        }
-        const auto begin = std::chrono::steady_clock::now();
-        start.store(true, std::memory_order_release);
-        std::this_thread::sleep_for(phase);
-        stop.store(true);
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        return static_cast<double>(calls.load()) / elapsed;
+    // Each call as side_by_side makes it: through a pointer, then a barrier.
+    static const worker_pool::call_fn calls[] = {
+        [](void* shared, int index) {
+            auto& own = *static_cast<thread_calls*>(shared);
+            TD1 record{};
+            benchmark::DoNotOptimize(own.query(own.paths[static_cast<std::size_t>(index)].data(), &record));
+            benchmark::ClobberMemory();
+        },
+        [](void* shared, int index) {
+            const auto& own = *static_cast<const thread_calls*>(shared);
+            static int (*volatile direct)(const char*, std::int64_t&) = direct_fstatat;
+            std::int64_t seconds = 0;
+            benchmark::DoNotOptimize(direct(own.paths[static_cast<std::size_t>(index)].c_str(), seconds));
+            benchmark::ClobberMemory();
+        },
     };
-    // Three phases a round, in an order drawn for each round: the query, the
-    // direct call, and the direct call again, the A/A control.
+    worker_pool pool(threads, &context, calls);
     std::vector<double> query_rates, direct_rates, ratios, control;
     std::mt19937 random(1); // NOLINT(cert-msc32-c,cert-msc51-cpp): the same orders in every run, by design.
     std::array<std::size_t, 3> order{0, 1, 2};
@@ -339,7 +412,7 @@ void threads_side_by_side(benchmark::State& state, const std::vector<const bench
         double rate[3] = {};
         shuffle_order(order, random);
         for (const std::size_t phase_index : order) {
-            rate[phase_index] = calls_per_second(phase_index == 0);
+            rate[phase_index] = pool.rate(phase_index == 0 ? 0 : 1, phase);
         }
         query_rates.push_back(rate[0]);
         direct_rates.push_back(rate[1]);
@@ -408,7 +481,8 @@ int main(int argc, char** argv)
     // thread, all on tmpfs. MORVALEN_BENCH_PHASE_US is each phase's time
     // (scripts/bench.sh --short makes it short).
     const char* phase_us = std::getenv("MORVALEN_BENCH_PHASE_US");
-    const std::chrono::microseconds phase(phase_us != nullptr ? std::strtol(phase_us, nullptr, 10) : 20000);
+    const std::chrono::microseconds phase(phase_us != nullptr ? std::strtol(phase_us, nullptr, 10) : 2000);
+    constexpr int rounds = 61;
     const int cores = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
     std::vector<int> counts;
     for (int count = 1; count < cores; count *= 2) {
@@ -430,10 +504,10 @@ int main(int argc, char** argv)
     for (const int count : counts) {
         benchmark::RegisterBenchmark(("threads/shared/" + std::to_string(count)).c_str(), threads_side_by_side, &shared,
                                      count, phase)
-            ->Iterations(7);
+            ->Iterations(rounds);
         benchmark::RegisterBenchmark(("threads/own/" + std::to_string(count)).c_str(), threads_side_by_side, &each,
                                      count, phase)
-            ->Iterations(7);
+            ->Iterations(rounds);
     }
     benchmark::RegisterBenchmark("load_side_by_side", load_side_by_side, morvalen::host::default_module_path(),
                                  here + "/libmorvalen_bench_empty.so")

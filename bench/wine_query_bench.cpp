@@ -2,8 +2,11 @@
 // module imports, on the same file, in one run: the stand-in runtime's
 // _stat64i32 for the reference build, the system's GetFileAttributesExA for
 // the runtime-free one, beside an A/A control (the direct call against
-// itself). Blocks of each run in an order drawn afresh for each round, each
-// ratio is taken within its round, and the medians are compared.
+// itself). Blocks of each run in an order drawn afresh for each round; the
+// program prints each round's times, and scripts/bench_ratios.py --wine takes
+// the ratios within each round over several runs of the program: as
+// natively, each run places the program's stack and data anew, which can
+// bias one run's control by half a percent.
 // MORVALEN_MODULE names another copy of the module than the one beside the
 // program, as for the behaviour suite.
 #include <windows.h>
@@ -12,18 +15,57 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <random>
-#include <vector>
+#include <string>
 
 #include "module_loader.h"
 
 namespace {
 
-constexpr int rounds = 41;
+constexpr int rounds = 21;
 constexpr int calls_per_block = 2000;
 
 using runtime_stat_fn = int(__cdecl*)(const char* path, void* buffer);
+runtime_stat_fn runtime_stat = nullptr;
+
+// The call the module makes, out of line as the query is and called as the
+// query is, through a pointer, with the access time read from its record;
+// and the same again under another name, the A/A control, so that where
+// each copy lies counts as it does for the query.
+__attribute__((noinline)) int runtime_direct(const char* path, std::int64_t& seconds)
+{
+    alignas(8) unsigned char record[48];
+    const int result = runtime_stat(path, record);
+    std::memcpy(&seconds, record + 24, sizeof seconds); // st_atime
+    return result;
+}
+
+__attribute__((noinline)) int runtime_direct_again(const char* path, std::int64_t& seconds)
+{
+    alignas(8) unsigned char record[48];
+    const int result = runtime_stat(path, record);
+    std::memcpy(&seconds, record + 24, sizeof seconds); // st_atime
+    return result;
+}
+
+__attribute__((noinline)) int system_direct(const char* path, std::int64_t& ticks)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const BOOL result = GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+    ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastAccessTime.dwHighDateTime) << 32) |
+                                      data.ftLastAccessTime.dwLowDateTime);
+    return result;
+}
+
+__attribute__((noinline)) int system_direct_again(const char* path, std::int64_t& ticks)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    const BOOL result = GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+    ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastAccessTime.dwHighDateTime) << 32) |
+                                      data.ftLastAccessTime.dwLowDateTime);
+    return result;
+}
 
 double now_ns()
 {
@@ -45,12 +87,6 @@ double block_ns_per_call(Call call)
         call();
     }
     return (now_ns() - start) / calls_per_block;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -85,7 +121,7 @@ int main(int argc, char** argv)
     // The runtime that the loader bound the module to through its manifest,
     // if the module has one.
     HMODULE runtime = GetModuleHandleA("msvcr80d.dll");
-    const auto runtime_stat =
+    runtime_stat =
         runtime != nullptr
             ? reinterpret_cast<runtime_stat_fn>(reinterpret_cast<void*>(GetProcAddress(runtime, "_stat64i32")))
             : nullptr;
@@ -96,23 +132,19 @@ int main(int argc, char** argv)
 
     std::string path = file;
     TD1 record{};
-    alignas(8) unsigned char buffer[48];
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    const auto direct_call = [&] {
-        if (runtime_stat != nullptr) {
-            runtime_stat(path.c_str(), buffer);
-        } else {
-            GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
-        }
-    };
+    std::int64_t seconds = 0;
+    using direct_fn = int (*)(const char*, std::int64_t&);
+    direct_fn volatile direct_calls[2] = {system_direct, system_direct_again};
+    if (runtime_stat != nullptr) {
+        direct_calls[0] = runtime_direct;
+        direct_calls[1] = runtime_direct_again;
+    }
     // Three slots a round, in an order drawn at random from a fixed seed for
     // each round, so that each slot runs first, last and after each other one
     // alike: the query, the direct call, and the direct call again, the A/A
-    // control. Each ratio is taken within its round; the medians are kept.
-    std::vector<double> via_module;
-    std::vector<double> direct;
-    std::vector<double> ratios;
-    std::vector<double> control;
+    // control.
+    std::printf("direct: %s\n",
+                runtime_stat != nullptr ? "_stat64i32 of the stand-in runtime" : "GetFileAttributesExA");
     std::mt19937 order_random(1);
     int order[3] = {0, 1, 2};
     for (int round = 0; round < rounds; ++round) {
@@ -122,28 +154,12 @@ int main(int argc, char** argv)
             if (slot == 0) {
                 ns[slot] = block_ns_per_call([&] { query(path.data(), &record); });
             } else {
-                ns[slot] = block_ns_per_call(direct_call);
+                const direct_fn call = direct_calls[slot - 1];
+                ns[slot] = block_ns_per_call([&] { call(path.c_str(), seconds); });
             }
         }
-        via_module.push_back(ns[0]);
-        direct.push_back(ns[1]);
-        ratios.push_back(ns[0] / ns[1]);
-        control.push_back(ns[2] / ns[1]);
+        std::printf("round %.1f %.1f %.1f\n", ns[0], ns[1], ns[2]);
     }
     DeleteFileA(file.c_str());
-
-    // The control's spread: the middle 80% of its rounds.
-    std::vector<double> sorted = control;
-    std::sort(sorted.begin(), sorted.end());
-    const double low = sorted[sorted.size() / 10];
-    const double high = sorted[sorted.size() - 1 - sorted.size() / 10];
-    const double ratio = median(ratios);
-    std::printf("wine query:  %.0f ns per call\n", median(via_module));
-    std::printf("wine direct: %.0f ns per call (%s)\n", median(direct),
-                runtime_stat != nullptr ? "_stat64i32 of the stand-in runtime" : "GetFileAttributesExA");
-    std::printf("wine ratio query/direct: %.4f; A/A control %.4f, its rounds' middle 80%% %.4f to %.4f: %s\n", ratio,
-                median(control), low, high,
-                ratio >= low && ratio <= high ? "the query is within the control's spread"
-                                              : "the query is outside the control's spread");
     return 0;
 }

@@ -8,10 +8,11 @@
 # build, beside its A/A control: against the stand-in runtime's _stat64i32
 # for the reference builds, against GetFileAttributesExA for the
 # runtime-free ones.
-# The native figures pool the repetitions of several runs of the program:
-# each run places its code, stack and data anew (address randomisation),
-# and one placement can bias a run's ratios, its A/A control's too, by half
-# a percent, which no repetition within the run undoes.
+# The figures pool several runs of each program: each run is placed in
+# memory anew (in new pages, and at new addresses but under 64-bit Wine,
+# which wine-run.sh runs without address randomisation), and one placement
+# can bias a run's ratios, its A/A control's too, by half a percent, which
+# no repetition within the run undoes.
 #   bench.sh            the figures (a few minutes)
 #   bench.sh --short    one short repetition of the native benchmarks, then
 #                       the Wine ones: that it all runs, no figure to trust
@@ -60,11 +61,20 @@ for preset in "${windows[@]}"; do
     # where there is one (MORVALEN_SCRATCH), so that an interrupt leaves none.
     folder=()
     [ -z "${MORVALEN_SCRATCH:-}" ] || folder=("Z:$(sed 's|/|\\|g' <<<"$MORVALEN_SCRATCH")")
-    echo "== $preset, reference"
-    "${run[@]}" "$prefix" --start "$bench" "${folder[@]}"
-    echo "== $preset, runtime-free"
-    MORVALEN_MODULE="Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")" "${run[@]}" "$prefix" "$bench" \
-        "${folder[@]}"
+    start=(--start)
+    for flavour in reference runtime-free; do
+        module=()
+        [ "$flavour" = reference ] ||
+            module=("MORVALEN_MODULE=Z:$(sed 's|/|\\|g' <<<"$PWD/build/$preset/bin/runtime-free/morvalen.dll")")
+        outputs=()
+        for number in $(seq "$processes"); do
+            outputs+=("build/$preset/wine-bench-$flavour-$number.txt")
+            env "${module[@]}" "${run[@]}" "$prefix" "${start[@]}" "$bench" "${folder[@]}" >"${outputs[-1]}"
+            start=()
+        done
+        echo "== $preset, $flavour"
+        python3 scripts/bench_ratios.py --wine "${outputs[@]}"
+    done
     trap - EXIT
     "${run[@]}" "$prefix" --stop
 done

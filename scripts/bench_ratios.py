@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Prints the figures of Google Benchmark JSON files of morvalen_bench, one
-for each run of the program (scripts/bench.sh says why several).
+for each run of the program (scripts/bench.sh says why several); with
+--wine, those of the outputs of morvalen_wine_bench.exe's runs, pooled.
 
 Every ratio is the median of ratios taken within a round (bench/query_bench.cpp),
 and over the repetitions of every run the median of those. Beside each run's
@@ -8,6 +9,11 @@ query/fstatat stands its A/A control: the same call as the denominator,
 measured as the query is, which reads 1 where the method has no bias. Where
 it is further than CONTROL_LIMIT from 1, the run says that its ratios
 cannot be judged.
+
+Under Wine the harness prints each round's times (query, direct call,
+direct call again); every round of every run counts alike, its ratios taken
+within it, and the query's median ratio is set beside the spread of the
+control's: the middle 80% of its rounds.
 """
 import json
 import platform
@@ -15,6 +21,10 @@ import statistics
 import sys
 
 CONTROL_LIMIT = 0.003
+
+
+def runs_of_the_program(paths):
+    return f"{len(paths)} run{'s' if len(paths) != 1 else ''} of the program"
 
 
 def main(paths):
@@ -31,7 +41,7 @@ def main(paths):
 
     context = report["context"]
     print(f"machine: {platform.node()}, {context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
-          f"{platform.system()} {platform.release()}; {len(paths)} runs of the program")
+          f"{platform.system()} {platform.release()}; {runs_of_the_program(paths)}")
     judged = True
     for fs in ("tmpfs", "disk"):
         name = f"side_by_side/{fs}/manual_time"
@@ -64,7 +74,38 @@ def main(paths):
         print("bench: the A/A control strayed: run it again on a quiet machine")
 
 
+def wine(paths):
+    direct = set()
+    query, calls, ratios, control = [], [], [], []
+    for path in paths:
+        with open(path) as file:
+            for line in file:
+                words = line.split()
+                if line.startswith("direct: "):
+                    direct.add(line[len("direct: "):].strip())
+                elif words and words[0] == "round":
+                    via_module, once, again = map(float, words[1:4])
+                    query.append(via_module)
+                    calls.append(once)
+                    ratios.append(via_module / once)
+                    control.append(again / once)
+    if len(direct) != 1 or not ratios:
+        sys.exit(f"bench_ratios.py: {' '.join(paths)}: no rounds of one direct call")
+    control.sort()
+    low, high = control[len(control) // 10], control[-1 - len(control) // 10]
+    ratio = statistics.median(ratios)
+    print(f"wine query:  {statistics.median(query):.0f} ns per call")
+    print(f"wine direct: {statistics.median(calls):.0f} ns per call ({direct.pop()}); {runs_of_the_program(paths)}")
+    print(f"wine ratio query/direct: {ratio:.4f}; A/A control {statistics.median(control):.4f}, "
+          f"its rounds' middle 80% {low:.4f} to {high:.4f}: the query is "
+          f"{'within' if low <= ratio <= high else 'outside'} the control's spread")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit("usage: bench_ratios.py JSON...")
-    main(sys.argv[1:])
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--wine"] and len(arguments) > 1:
+        wine(arguments[1:])
+    elif arguments and not arguments[0].startswith("-"):
+        main(arguments)
+    else:
+        sys.exit("usage: bench_ratios.py JSON...\n       bench_ratios.py --wine OUTPUT...")
