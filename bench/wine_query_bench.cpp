@@ -147,14 +147,19 @@ int main(int argc, char** argv)
                 runtime_stat != nullptr ? "_stat64i32 of the stand-in runtime" : "GetFileAttributesExA");
     std::mt19937 order_random(1);
     int order[3] = {0, 1, 2};
+    // Which copy of the direct call is the denominator is drawn for each
+    // round too: 64-bit Wine places the program at the same addresses in
+    // every run, so a copy that its place makes the faster would otherwise
+    // stay the denominator in every run.
     for (int round = 0; round < rounds; ++round) {
         double ns[3] = {};
         std::shuffle(order, order + 3, order_random);
+        const unsigned denominator = order_random() % 2;
         for (const int slot : order) {
             if (slot == 0) {
                 ns[slot] = block_ns_per_call([&] { query(path.data(), &record); });
             } else {
-                const direct_fn call = direct_calls[slot - 1];
+                const direct_fn call = direct_calls[slot == 1 ? denominator : 1 - denominator];
                 ns[slot] = block_ns_per_call([&] { call(path.c_str(), seconds); });
             }
         }

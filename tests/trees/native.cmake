@@ -199,6 +199,9 @@ morvalen_python_test(stages.runner stages/run_test.py ${PROJECT_SOURCE_DIR}/test
 # What a failed stage says of its failed tests, from a log of ctest's.
 morvalen_test_work(stages.failures work)
 morvalen_python_test(stages.failures stages/failures_test.py ${PROJECT_SOURCE_DIR}/tests/stages/failures.py ${work})
+# What the benchmark's figures say, from fixture runs of its harnesses.
+morvalen_test_work(bench.ratios work)
+morvalen_python_test(bench.ratios bench/ratios_test.py ${PROJECT_SOURCE_DIR}/scripts/bench_ratios.py ${work})
 # A stage's kept verdict, with stand-in stages in a checkout of their own.
 morvalen_test_work(stages.kept_verdicts work)
 file(MAKE_DIRECTORY ${work})
