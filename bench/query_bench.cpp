@@ -268,11 +268,11 @@ void side_by_side(benchmark::State& state, const bench_file* file)
     }
 }
 
-// THREADS workers, made once for a benchmark and kept, that call in phases
-// the coordinator starts and ends: one thread's start and end, a mispredicted
-// wake-up or a migration would weigh on a phase of its own. A phase's rate is
-// the sum of the workers' own rates, each timed by its worker from the first
-// call it makes in the phase to the last, so that how soon a worker sees a
+// THREADS workers, made once for a benchmark and kept for all its phases, so
+// that no phase pays for starting or joining threads. A phase runs from the
+// moment every worker has begun it until the coordinator ends it; its rate
+// is the sum of the workers' own rates, each timed by its worker from its
+// first call in the phase to its last, so that how soon a worker sees a
 // phase start or end does not count.
 class worker_pool {
 public:

@@ -1,12 +1,11 @@
 // Under Wine: the Windows module's query against a direct call of what the
-// module imports, on the same file, in one run: the stand-in runtime's
-// _stat64i32 for the reference build, the system's GetFileAttributesExA for
-// the runtime-free one, beside an A/A control (the direct call against
-// itself). Blocks of each run in an order drawn afresh for each round; the
-// program prints each round's times, and scripts/bench_ratios.py --wine takes
-// the ratios within each round over several runs of the program: as
-// natively, each run places the program's stack and data anew, which can
-// bias one run's control by half a percent.
+// module imports, on the same file: the stand-in runtime's _stat64i32 for
+// the reference build, the system's GetFileAttributesExA for the
+// runtime-free one, beside an A/A control (the direct call against a second
+// copy of itself). Blocks of each run in an order drawn afresh for each
+// round; the program prints each round's times, and
+// scripts/bench_ratios.py --wine takes the ratios within each round over
+// several runs of the program (scripts/bench.sh says why several).
 // MORVALEN_MODULE names another copy of the module than the one beside the
 // program, as for the behaviour suite.
 #include <windows.h>
