@@ -396,6 +396,9 @@ void threads_side_by_side(benchmark::State& state, const std::vector<const bench
             benchmark::DoNotOptimize(own.query(own.paths[static_cast<std::size_t>(index)].data(), &record));
             benchmark::ClobberMemory();
         },
+        // The pool's one signature is the query's too, whose path is written
+        // through it; the direct call only reads.
+        // cppcheck-suppress constParameterPointer
         [](void* shared, int index) {
             const auto& own = *static_cast<const thread_calls*>(shared);
             static int (*volatile direct)(const char*, std::int64_t&) = direct_fstatat;
